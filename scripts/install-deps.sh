@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kelvara needs to build, run and test. Safe to run repeatedly.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6
+  libjpeg62-turbo-dev libjpeg-turbo-progs
+  libbenchmark-dev
+  xvfb xauth x11-utils x11-xserver-utils xdotool xcompmgr imagemagick libxml2-utils
+  desktop-file-utils shared-mime-info
+  dbus-x11 fonts-dejavu-core
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

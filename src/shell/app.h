@@ -1,0 +1,6 @@
+#pragma once
+
+class App {
+public:
+    static int exec(int argc, char* argv[]);
+};
