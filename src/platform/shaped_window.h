@@ -1,0 +1,46 @@
+#pragma once
+// A window cut to the shape of a picture: frameless, see-through, painting its picture through
+// the picture's mask (black shows, white hides, greys show partly). With a compositing window
+// manager the mask becomes per-pixel alpha; without one the window falls back to a hard-edged
+// shape (QWidget::setMask) from the mask. Main window, About window and print windows use it.
+
+#include "platform/picture.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace platform {
+
+class ShapedWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShapedWindow(QWidget* parent = nullptr, Qt::WindowFlags extraFlags = {});
+
+    // Asks for transparency (MakeTransparent). False only when neither per-pixel alpha nor a
+    // window shape is available on this display.
+    bool makeTransparent();
+    // Sets the picture shown through its mask (CGCreateImage) and repaints. A picture without
+    // mask shows whole. A null picture shows nothing.
+    void setShape(const Picture& pictureWithMask);
+    void clearShape();
+    bool hasShape() const { return !m_image.isNull(); }
+    // The ARGB image painted (alpha = 255 - mask), scaled to the window.
+    const QImage& shapeImage() const { return m_image; }
+    bool usesAlpha() const { return m_alpha; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateHardShape();
+
+    QImage m_image;
+    bool m_alpha = true;
+};
+
+// True when the display composites translucent windows (a compositing manager runs, or the
+// platform always composites, as offscreen and Wayland do).
+bool translucentWindowsAvailable();
+
+} // namespace platform
