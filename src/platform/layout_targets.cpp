@@ -1,0 +1,151 @@
+#include "platform/layout_targets.h"
+
+#include "platform/layout_list.h"
+
+namespace platform::layout {
+
+WindowProperties::WindowProperties(QWidget* window) : QObject(window), m_window(window) {}
+
+int WindowProperties::width() const
+{
+    return m_window ? m_window->width() : 0;
+}
+void WindowProperties::setWidth(int w)
+{
+    if (m_window)
+        m_window->resize(w, m_window->height());
+}
+int WindowProperties::height() const
+{
+    return m_window ? m_window->height() : 0;
+}
+void WindowProperties::setHeight(int h)
+{
+    if (m_window)
+        m_window->resize(m_window->width(), h);
+}
+QString WindowProperties::title() const
+{
+    return m_window ? m_window->windowTitle() : QString();
+}
+void WindowProperties::setTitle(const QString& t)
+{
+    if (m_window)
+        m_window->setWindowTitle(t);
+}
+
+bool WindowProperties::applyList(const QByteArray& list)
+{
+    if (!apply(this, list) || !m_window)
+        return false;
+    if (Resizeable) {
+        m_window->setMinimumSize(MinWidth, MinHeight);
+        m_window->setMaximumSize(MaxWidth, MaxHeight);
+    } else {
+        m_window->setFixedSize(m_window->size());
+    }
+    return true;
+}
+
+ControlProperties::ControlProperties(QWidget* control) : QObject(control), m_control(control) {}
+
+QString ControlProperties::name() const
+{
+    return m_control ? m_control->objectName() : QString();
+}
+void ControlProperties::setName(const QString& n)
+{
+    if (m_control)
+        m_control->setObjectName(n);
+}
+int ControlProperties::left() const
+{
+    return m_control ? m_control->x() : 0;
+}
+void ControlProperties::setLeft(int v)
+{
+    if (m_control)
+        m_control->move(v, m_control->y());
+}
+int ControlProperties::top() const
+{
+    return m_control ? m_control->y() : 0;
+}
+void ControlProperties::setTop(int v)
+{
+    if (m_control)
+        m_control->move(m_control->x(), v);
+}
+int ControlProperties::width() const
+{
+    return m_control ? m_control->width() : 0;
+}
+void ControlProperties::setWidth(int v)
+{
+    if (m_control)
+        m_control->resize(v, m_control->height());
+}
+int ControlProperties::height() const
+{
+    return m_control ? m_control->height() : 0;
+}
+void ControlProperties::setHeight(int v)
+{
+    if (m_control)
+        m_control->resize(m_control->width(), v);
+}
+void ControlProperties::setVisible(bool v)
+{
+    m_visible = v;
+    if (m_control)
+        m_control->setVisible(v);
+}
+bool ControlProperties::enabled() const
+{
+    return m_control && m_control->isEnabled();
+}
+void ControlProperties::setEnabled(bool v)
+{
+    if (m_control)
+        m_control->setEnabled(v);
+}
+QString ControlProperties::helpTag() const
+{
+    return m_control ? m_control->toolTip() : QString();
+}
+void ControlProperties::setHelpTag(const QString& t)
+{
+    if (m_control)
+        m_control->setToolTip(t);
+}
+
+std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite,
+                                 const QString& title, bool visible, bool closeButton, bool resizeable,
+                                 bool liveResize, bool maximizeButton, bool minimizeButton, int macProcId)
+{
+    return {
+        {"Placement", int32_t(placement)},
+        {"Width", int32_t(width)},
+        {"Height", int32_t(height)},
+        {"MinWidth", int32_t(64)},
+        {"MinHeight", int32_t(64)},
+        {"MaxWidth", int32_t(32000)},
+        {"MaxHeight", int32_t(32000)},
+        {"Frame", int32_t(frame)},
+        {"Composite", composite},
+        {"HasBackColor", false},
+        {"BackColor", QColor(255, 255, 255)},
+        {"Title", title},
+        {"Visible", visible},
+        {"FullScreen", false},
+        {"MenuBarVisible", true},
+        {"CloseButton", closeButton},
+        {"Resizeable", resizeable},
+        {"LiveResize", liveResize},
+        {"MaximizeButton", maximizeButton},
+        {"MinimizeButton", minimizeButton},
+        {"MacProcID", int32_t(macProcId)},
+    };
+}
+
+} // namespace platform::layout
