@@ -1,9 +1,248 @@
 #include "shell/app.h"
 
+#include "kelvara_config.h"
+#include "platform/desktop.h"
+#include "settings/preferences.h"
+#include "settings/wind_about.h"
+#include "settings/wind_prefs.h"
+#include "shell/intake.h"
+#include "shell/main_window.h"
+#include "shell/menu_bar.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "shell/state/file_types.h"
+#include "shell/state/routines.h"
+#include "shell/state/state.h"
+#include "shell/state/strings.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+
+namespace {
+App* g_app = nullptr;
+} // namespace
+
+App::App()
+{
+    g_app = this;
+    // The menu bar is built with the application object; the handlers are installed right after.
+    MenuBar1::instance();
+    _ApplicationAddMenuHandlers();
+    shellHooks::requestQuit = [this] { quit(0); };
+    shellHooks::startWait = [](bool on) { globalsData::startWaitOnMainWindow(on); };
+    shellHooks::showMainWindow = [] {
+        Window1& w = Window1::instance();
+        w.show();
+        w.raise();
+    };
+    shellHooks::mainWindowBounds = []() -> QRect {
+        if (!Window1::exists())
+            return {};
+        const Window1& w = Window1::instance();
+        return QRect(w.x(), w.y(), w.width(), w.height());
+    };
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &App::Event_EnableMenuItems);
+}
+
+App::~App()
+{
+    shellHooks::requestQuit = nullptr;
+    shellHooks::startWait = nullptr;
+    shellHooks::showMainWindow = nullptr;
+    shellHooks::mainWindowBounds = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+App* App::instance()
+{
+    return g_app;
+}
+
+void App::_ApplicationAddMenuHandlers()
+{
+    const auto handle = [this](const char* name, bool (App::*handler)()) {
+        if (QAction* item = MenuBar1::instance().item(QString::fromUtf8(name)))
+            connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    handle("FichierAboutVexaMachine", &App::_FichierAboutVexaMachine_Action);
+    handle("FichierConvertJPEGfile", &App::_FichierConvertJPEGfile_Action);
+    handle("FenêtreToutafficheraupremierplan", &App::_FenêtreToutafficheraupremierplan_Action);
+    handle("helpmenu_donate", &App::_helpmenu_donate_Action);
+    handle("helpmenu_gotoweb", &App::_helpmenu_gotoweb_Action);
+    handle("helpmenu_joinflickr", &App::_helpmenu_joinflickr_Action);
+    handle("FichierPreferences", &App::_FichierPreferences_Action);
+    handle("Fichiermenu_createfromclipboard", &App::_Fichiermenu_createfromclipboard_Action);
+    if (QAction* quitItem = MenuBar1::instance().item(QStringLiteral("FileQuit")))
+        connect(quitItem, &QAction::triggered, this, [this] { quit(0); });
+    for (QMenu* menu : MenuBar1::instance().menus())
+        connect(menu, &QMenu::aboutToShow, this, &App::Event_EnableMenuItems);
+}
+
+void App::Event_Open()
+{
+    globals::gQuitNow = true;
+    WindAbout& splash = WindAbout::instance();
+    splash.Timer1.setMode(platform::Timer::ModeOff);
+    splash.changeWindowMask();
+    splash.show();
+    splash.setStatus(QStringLiteral("Loading..."));
+    globalsData::INITALL();
+}
+
+void App::Event_EnableMenuItems()
+{
+    for (QAction* item : {FichierAboutVexaMachine(), FichierConvertJPEGfile(), FenêtreToutafficheraupremierplan(),
+                          helpmenu_donate(), helpmenu_gotoweb(), helpmenu_joinflickr()})
+        if (item)
+            item->setEnabled(true);
+    const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (QAction* clip = Fichiermenu_createfromclipboard())
+        clip->setEnabled(data && data->hasImage());
+}
+
+bool App::Event_CancelClose()
+{
+    if (globals::gQuitNow)
+        return false;
+    if (Window1::exists())
+        Window1::instance().setCursor(Qt::ArrowCursor);
+    platform::MessageDialog dialog;
+    dialog.icon = 1;
+    dialog.actionVisible = true;
+    dialog.actionCaption = globalsData::yes();
+    dialog.cancelVisible = true;
+    dialog.cancelCaption.clear();
+    dialog.alternateVisible = false;
+    dialog.alternateCaption = globalsData::dontsave();
+    dialog.message = globalsData::doyouquit();
+    dialog.explanation = globalsData::currentprocessaborted();
+    return platform::desktop().showMessageDialog(dialog) == platform::DialogButton::Cancel;
+}
+
+void App::Event_OpenDocument(const platform::FolderItem& item)
+{
+    intake::openDocument(item);
+}
+
+void App::Event_Close()
+{
+    preferences::CreatePref();
+    globals::dis.clear();
+}
+
+bool App::quit(int exitCode)
+{
+    if (m_quit)
+        return true;
+    if (Event_CancelClose())
+        return false;
+    m_quit = true;
+    Event_Close();
+    emit quitting(exitCode);
+    if (m_exitOnQuit)
+        QCoreApplication::exit(exitCode);
+    return true;
+}
+
+bool App::_FichierAboutVexaMachine_Action()
+{
+    WindAbout& about = WindAbout::instance();
+    about.show();
+    about.raise();
+    return true;
+}
+
+bool App::_FichierConvertJPEGfile_Action()
+{
+    globals::OpenFile();
+    return true;
+}
+
+bool App::_FenêtreToutafficheraupremierplan_Action()
+{
+    globals::BringToFrontAllWindows();
+    return true;
+}
+
+bool App::_helpmenu_donate_Action()
+{
+    globals::goPaypal();
+    return true;
+}
+
+bool App::_helpmenu_gotoweb_Action()
+{
+    platform::desktop().openUrl(QUrl(QString::fromUtf8(kelvara::config::SiteRoot)));
+    return true;
+}
+
+bool App::_helpmenu_joinflickr_Action()
+{
+    platform::desktop().openUrl(QUrl(QString::fromUtf8(kelvara::config::FlickrGroupUrl)));
+    return true;
+}
+
+bool App::_FichierPreferences_Action()
+{
+    WindPrefs::ShowModal();
+    return true;
+}
+
+bool App::_Fichiermenu_createfromclipboard_Action()
+{
+    globals::createFromClipboard();
+    return true;
+}
 
 int App::exec(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvara"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelvara"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(kelvara::config::MajorVersion)
+                                            .arg(kelvara::config::MinorVersion)
+                                            .arg(kelvara::config::BugVersion));
+    QApplication::setDesktopFileName(QStringLiteral("kelvara"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList documents;
+    for (const QString& arg : application.arguments().mid(1))
+        if (!arg.startsWith(QLatin1Char('-')))
+            documents << QFileInfo(arg).absoluteFilePath();
+
+    // A second launch hands its photos to the running program and ends.
+    SingleInstance instance;
+    if (instance.forwardToRunning(documents))
+        return 0;
+
+    myFileTypes::_Initialize();
+    int exitCode = 0;
+    {
+        App app;
+        QObject::connect(&app, &App::quitting, &app, [&exitCode](int code) { exitCode = code; });
+        QObject::connect(&instance, &SingleInstance::documentsReceived, &app, [&app](const QStringList& paths) {
+            for (const QString& path : paths)
+                app.Event_OpenDocument(platform::getFolderItem(path));
+        });
+        instance.listen();
+        app.Event_Open();
+        if (!app.hasQuit()) {
+            for (const QString& path : documents)
+                app.Event_OpenDocument(platform::getFolderItem(path));
+            application.exec();
+        }
+        // Engines stop and the print windows go before the windows and the application.
+        resetModuleState();
+        Window1::release();
+        WindAbout::release();
+        MenuBar1::release();
+    }
+    return exitCode;
 }

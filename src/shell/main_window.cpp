@@ -1,0 +1,323 @@
+#include "shell/main_window.h"
+
+#include "platform/desktop.h"
+#include "platform/layout_targets.h"
+#include "shell/app.h"
+#include "shell/intake.h"
+#include "shell/menu_bar.h"
+#include "shell/state/file_types.h"
+#include "shell/state/resources.h"
+#include "shell/state/state.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+std::unique_ptr<Window1>& implicitInstance()
+{
+    static std::unique_ptr<Window1> window;
+    return window;
+}
+
+QStringList localFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+QByteArray canvasList(const char* name, int left, int top, int width, int height, int tabIndex, bool erase)
+{
+    using platform::layout::encode;
+    return encode({{"Name", QString::fromLatin1(name)},
+                   {"Index", int32_t(INT32_MIN)},
+                   {"Left", int32_t(left)},
+                   {"Top", int32_t(top)},
+                   {"Width", int32_t(width)},
+                   {"Height", int32_t(height)},
+                   {"LockLeft", false},
+                   {"LockTop", false},
+                   {"LockRight", false},
+                   {"LockBottom", false},
+                   {"TabPanelIndex", int32_t(0)},
+                   {"TabIndex", int32_t(tabIndex)},
+                   {"Visible", true},
+                   {"Enabled", true},
+                   {"TabStop", true},
+                   {"AcceptFocus", false},
+                   {"EraseBackground", erase},
+                   {"DoubleBuffer", false},
+                   {"HelpTag", QString()},
+                   {"AutoDeactivate", true},
+                   {"UseFocusRing", true},
+                   {"AcceptTabs", false},
+                   {"InitialParent", QString()}});
+}
+
+} // namespace
+
+Window1& Window1::instance()
+{
+    auto& w = implicitInstance();
+    if (!w) {
+        w.reset(new Window1);
+        w->Event_Open();
+    }
+    return *w;
+}
+
+bool Window1::exists()
+{
+    return implicitInstance() != nullptr;
+}
+
+void Window1::release()
+{
+    implicitInstance().reset();
+}
+
+Window1::Window1() : platform::ShapedWindow(nullptr)
+{
+    setObjectName(QStringLiteral("Window1"));
+    Layout();
+    _CreateControls0();
+    connect(&Timer1, &platform::Timer::action, this, &Window1::Timer1_Action);
+    connect(&ThreadInspector, &platform::Timer::action, this, &Window1::ThreadInspector_Action);
+    // The menu shortcuts work whichever window is active.
+    for (QMenu* menu : MenuBar1::instance().menus())
+        addActions(menu->actions());
+}
+
+void Window1::Layout()
+{
+    platform::layout::WindowProperties props(this);
+    props.applyList(platform::layout::encode(platform::layout::windowEntries(
+        0, 256, 256, 0, false, QStringLiteral("kelvara"), false, true, false, true, false, true, 1104)));
+    setWindowIcon(QIcon(QPixmap::fromImage(resources::zorvikicone256().image)));
+}
+
+void Window1::_CreateControls0()
+{
+    Canvas1 = new ProgressCanvas(this);
+    Canvas1->setBackdrop(resources::vexaZonemessage().image);
+    {
+        platform::layout::ControlProperties props(Canvas1);
+        platform::layout::apply(&props, canvasList("Canvas1", 143, 155, 74, 62, 0, false));
+    }
+    platform::layout::apply(&Timer1, platform::layout::encode({{"Mode", int32_t(0)}, {"Period", int32_t(50)}}));
+
+    ButtClose = new QWidget(this);
+    {
+        platform::layout::ControlProperties props(ButtClose);
+        platform::layout::apply(&props, canvasList("ButtClose", 145, -21, 24, 24, 3, true));
+    }
+    buttMenu = new QWidget(this);
+    {
+        platform::layout::ControlProperties props(buttMenu);
+        platform::layout::apply(&props, canvasList("buttMenu", 117, -21, 24, 24, 4, true));
+    }
+    // The queue timer runs from the window's creation to the end of the run.
+    platform::layout::apply(&ThreadInspector, QByteArray::fromHex("4D6F6465200000000250657269"
+                                                                  "6F6420000003E8"));
+}
+
+void Window1::Event_Open()
+{
+    setAcceptDrops(true);
+    changeWindowMask();
+}
+
+void Window1::changeWindowMask()
+{
+    platform::Picture picture = resources::zorvikicone256();
+    const platform::Picture mask = resources::zorvikicone256mask();
+    if (!makeTransparent()) {
+        platform::desktop().beep();
+        platform::desktop().messageBox(QStringLiteral("Requires Mac OS X!"));
+        globals::requestQuit();
+        return;
+    }
+    if (picture.isNull()) {
+        // Without its picture the window still shows as a plain round badge.
+        picture = platform::Picture::filled(256, 256, QColor(60, 52, 44));
+        platform::Picture round = platform::Picture::filled(256, 256, Qt::white);
+        QPainter painter(&round.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::black);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(8, 8, 240, 240));
+        painter.end();
+        picture.drawIntoMask(round, 0, 0);
+    } else if (!mask.isNull()) {
+        picture.drawIntoMask(mask, 0, 0);
+    }
+    setShape(picture);
+}
+
+bool Window1::acceptsFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return myFileTypes::ImageJpeg().matches(name) || myFileTypes::ImagePng().matches(name)
+           || myFileTypes::BinXkin().matches(name);
+}
+
+void Window1::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    gDecalX = int(event->position().x());
+    gDecalY = int(event->position().y());
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void Window1::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const int x = int(event->position().x());
+    const int y = int(event->position().y());
+    move(this->x() + x - gDecalX, this->y());
+    move(this->x(), this->y() + y - gDecalY);
+}
+
+void Window1::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    setCursor(Qt::OpenHandCursor);
+    globals::gwindPos = QStringLiteral("%1,%2,%3,%4").arg(x()).arg(y()).arg(width()).arg(height());
+}
+
+void Window1::enterEvent(QEnterEvent*)
+{
+    setCursor(Qt::OpenHandCursor);
+}
+
+void Window1::leaveEvent(QEvent*)
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+void Window1::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only drags that carry at least one file of an accepted type reach the drop.
+    for (const QString& file : localFiles(event->mimeData()))
+        if (acceptsFile(file)) {
+            event->acceptProposedAction();
+            return;
+        }
+    event->ignore();
+}
+
+void Window1::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void Window1::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QString& file : localFiles(event->mimeData()))
+        if (acceptsFile(file))
+            files << file;
+    event->acceptProposedAction();
+    if (files.isEmpty())
+        return;
+    show();
+    raise();
+    intake::dropFiles(files);
+}
+
+void Window1::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Where the desktop has no global menu bar, the menus pop up from the main window.
+    App* app = App::instance();
+    if (app)
+        app->Event_EnableMenuItems();
+    QMenu popup;
+    for (QMenu* menu : MenuBar1::instance().menus())
+        popup.addMenu(menu);
+    popup.exec(event->globalPos());
+}
+
+void Window1::closeEvent(QCloseEvent* event)
+{
+    // The main window is never closed on its own: closing it asks to quit.
+    event->ignore();
+    if (App* app = App::instance())
+        app->quit();
+}
+
+void Window1::Timer1_Action()
+{
+    ++globalsData::gVexaZoneAnimation;
+    if (globalsData::gVexaZoneAnimation > 8)
+        globalsData::gVexaZoneAnimation = 1;
+    if (globalsData::gTotalProcess <= 0)
+        globalsData::startWaitOnMainWindow(false);
+    refresh_progress();
+}
+
+void Window1::refresh_progress()
+{
+    const int i = globalsData::gVexaZoneAnimation;
+    if (i >= 0 && size_t(i) < globalsData::gVexaZone.size())
+        Canvas1->drawFrame(globalsData::gVexaZone[size_t(i)].image);
+}
+
+void Window1::ThreadInspector_Action()
+{
+    intake::ThreadInspector_Action();
+}
+
+void globalsData::startWaitOnMainWindow(bool on)
+{
+    Window1& w = Window1::instance();
+    w.Timer1.setPeriod(50);
+    if (on) {
+        w.Timer1.setMode(platform::Timer::ModeMultiple);
+        return;
+    }
+    w.Timer1.setMode(platform::Timer::ModeOff);
+    w.Canvas1->setBackdrop(resources::vexaZonemessage().image);
+    gVexaZoneAnimation = 0;
+}
+
+ProgressCanvas::ProgressCanvas(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void ProgressCanvas::setBackdrop(const QImage& picture)
+{
+    m_shown = picture;
+    update();
+}
+
+void ProgressCanvas::drawFrame(const QImage& picture)
+{
+    m_shown = picture;
+    update();
+}
+
+void ProgressCanvas::paintEvent(QPaintEvent*)
+{
+    if (m_shown.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_shown);
+}

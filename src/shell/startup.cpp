@@ -1,0 +1,120 @@
+#include "shell/startup.h"
+
+#include "engine/data_package.h"
+#include "kelvara_config.h"
+#include "platform/desktop.h"
+#include "platform/special_folders.h"
+#include "platform/text.h"
+#include "settings/preferences.h"
+#include "settings/update_check.h"
+#include "settings/wind_about.h"
+#include "shell/main_window.h"
+#include "shell/state/resources.h"
+#include "shell/state/state.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+void status(const QString& text)
+{
+    WindAbout::instance().setStatus(text);
+}
+
+// The Pictures folder as the destination of last resort; created when the home has none yet.
+platform::FolderItem picturesFolderCreated()
+{
+    const platform::FolderItem pictures = platform::picturesFolder();
+    if (!pictures.isNull() && !pictures.exists())
+        QDir().mkpath(pictures.absolutePath());
+    return pictures;
+}
+
+void fatalNoPictures()
+{
+    platform::desktop().messageBox(QStringLiteral("X-Files problem... !\nAre you sure that your computer is not ill ?\n"
+                                                  "Default System Pictures folder can be resolved. Sorry. I quit now. "
+                                                  "Bye bye."));
+    globals::requestQuit();
+}
+
+// Settles the destination folder from gSavePath. False when the program must quit.
+bool settleDestination()
+{
+    const platform::FolderItem saved = platform::getFolderItem(globals::gSavePath);
+    if (!saved.isNull() && saved.exists()) {
+        globals::gDefaultSavefolder = saved;
+        return true;
+    }
+    if (saved.isNull())
+        platform::desktop().messageBox(
+            QStringLiteral("Your destination folder is missing. Default Pictures folder will be used..."));
+    const platform::FolderItem pictures = picturesFolderCreated();
+    if (pictures.isNull()) {
+        fatalNoPictures();
+        return false;
+    }
+    globals::gDefaultSavefolder = pictures;
+    globals::gSavePath = pictures.absolutePath();
+    return true;
+}
+
+void placeMainWindow()
+{
+    if (globals::gwindPos.isEmpty())
+        return;
+    const QStringList fields = globals::gwindPos.split(QLatin1Char(','));
+    const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
+    Window1& w = Window1::instance();
+    w.move(platform::truncToInt(platform::val(field(0))), w.y());
+    w.move(w.x(), platform::truncToInt(platform::val(field(1))));
+}
+
+} // namespace
+
+void globalsData::INITALL()
+{
+    status(QStringLiteral("Verifying update..."));
+    internetSoftVersion::startCheck(QString::fromUtf8(kelvara::config::SiteRoot));
+
+    status(QStringLiteral("Loading resources..."));
+    vexaGlobal::prepareVexaEngine();
+
+    globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+    status(QStringLiteral("Loading prefs..."));
+
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
+        platform::desktop().messageBox(QStringLiteral("Clean preference datas done !"));
+        const platform::FolderItem file = platform::preferencesFolder().child(globals::g_prefname);
+        if (file.exists())
+            file.remove();
+    }
+
+    globals::applySettingDefaults();
+    if (globals::gSavePath.isEmpty()) {
+        fatalNoPictures();
+        return;
+    }
+    globals::g_random = std::make_unique<platform::Random>();
+    preferences::ReadPref();
+    if (!settleDestination())
+        return;
+
+    status(QStringLiteral("End inits..."));
+    gVexaZone = {resources::vexaZonemessage(), resources::vexaZone00(), resources::vexaZone01(),
+                 resources::vexaZone02(),      resources::vexaZone03(), resources::vexaZone04(),
+                 resources::vexaZone05(),      resources::vexaZone06(), resources::vexaZone07()};
+
+    globals::gQuitNow = false;
+    WindAbout::instance().Timer1.setMode(platform::Timer::ModeSingle);
+
+    Window1::instance();
+    placeMainWindow();
+
+    // Every screen can take a flash overlay on Qt, so the display list is always filled.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        globals::dis.append(screen);
+}
