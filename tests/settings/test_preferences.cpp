@@ -1,0 +1,331 @@
+// The preference file: what the writer produces byte for byte, how the reader takes files that
+// differ from it, and that a failed write never costs the previous file.
+
+#include "settings/preferences.h"
+
+#include "fake_desktop.h"
+#include "platform/special_folders.h"
+#include "shell/state/state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kPrefName = QStringLiteral("Kelvara prefs.plist");
+
+// Every setting as "name=value", for comparisons that print what differs.
+QStringList settingsSnapshot()
+{
+    using namespace globals;
+    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    return {
+        QStringLiteral("gDefaultSaveState=") + b(gDefaultSaveState),
+        QStringLiteral("gSavePath=") + gSavePath,
+        QStringLiteral("gAutoRotation=") + b(gAutoRotation),
+        QStringLiteral("gNoisePaper=") + b(gNoisePaper),
+        QStringLiteral("gNoisePhoto=") + b(gNoisePhoto),
+        QStringLiteral("gAlertWindowSmall=") + b(gAlertWindowSmall),
+        QStringLiteral("gThumbRotation=") + QString::number(gThumbRotation),
+        QStringLiteral("gAutoOpen=") + b(gAutoOpen),
+        QStringLiteral("gSoundEffect=") + b(gSoundEffect),
+        QStringLiteral("gVignettingValue=") + QString::number(gVignettingValue),
+        QStringLiteral("gwindPos=") + gwindPos,
+        QStringLiteral("gBlur=") + b(gBlur),
+        QStringLiteral("gFlash=") + b(gFlash),
+    };
+}
+
+// The defaults' snapshot with some entries replaced ("gBlur=false", ...).
+QStringList defaultsWith(const QStringList& overrides)
+{
+    globals::applySettingDefaults();
+    QStringList expected = settingsSnapshot();
+    for (const QString& o : overrides) {
+        const QString key = o.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        for (QString& line : expected) {
+            if (line.startsWith(key))
+                line = o;
+        }
+    }
+    return expected;
+}
+
+const char* kDefaultsXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
+    "<DefaultSaveState>no</DefaultSaveState><SavePath>/pictures</SavePath>"
+    "<AutoRotation>yes</AutoRotation><NoisePaper>no</NoisePaper><NoisePhoto>no</NoisePhoto>"
+    "<AlertWindowSmall>no</AlertWindowSmall><ThumbRotation>40</ThumbRotation>"
+    "<autoOpen>no</autoOpen><soundEffect>yes</soundEffect><VignettingValue>1</VignettingValue>"
+    "<windPos>,,,</windPos><BlurEffect>yes</BlurEffect><FlashEffect>no</FlashEffect></root>";
+
+} // namespace
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QString m_config;
+
+    QString prefPath() const { return m_config + QLatin1Char('/') + kPrefName; }
+    QByteArray fileBytes() const
+    {
+        QFile f(prefPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray& bytes) const
+    {
+        QFile f(prefPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // Defaults as start-up assigns them, with a fixed Pictures path so bytes are predictable.
+    static void startupDefaults()
+    {
+        globals::applySettingDefaults();
+        globals::gSavePath = QStringLiteral("/pictures");
+    }
+    static void changeEverySetting()
+    {
+        using namespace globals;
+        gDefaultSaveState = true;
+        gSavePath = QStringLiteral("/home/u/Vexa & <prints> \"é\" 'q'\ttab");
+        gAutoRotation = false;
+        gNoisePaper = true;
+        gNoisePhoto = true;
+        gAlertWindowSmall = true;
+        gThumbRotation = 90;
+        gAutoOpen = true;
+        gSoundEffect = false;
+        gVignettingValue = 0;
+        gwindPos = QStringLiteral("120,340,256,256");
+        gBlur = false;
+        gFlash = true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_config = m_home.filePath(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", m_config.toLocal8Bit());
+        QCOMPARE(platform::preferencesFolder().absolutePath(), m_config);
+    }
+
+    void init()
+    {
+        QDir(m_config).removeRecursively();
+        QDir().mkpath(m_config);
+        globals::g_prefname = kPrefName;
+        preferences::setBeforeCommitHook({});
+        startupDefaults();
+    }
+
+    void firstLaunchWritesTheDefaults()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        const QStringList before = settingsSnapshot();
+        preferences::ReadPref();
+        QCOMPARE(settingsSnapshot(), before);
+        QCOMPARE(fileBytes(), QByteArray(kDefaultsXml));
+        QVERIFY(desktop->shown.empty());
+
+        // And the file reads back to the same values.
+        changeEverySetting();
+        startupDefaults();
+        preferences::ReadPref();
+        QCOMPARE(settingsSnapshot(), before);
+    }
+
+    void writtenFileIsAcceptedByXmllint()
+    {
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        if (xmllint.isEmpty())
+            QSKIP("xmllint is not installed");
+        testsupport::ScopedFakeDesktop desktop;
+        changeEverySetting();
+        preferences::CreatePref();
+        QProcess lint;
+        lint.start(xmllint, {QStringLiteral("--noout"), prefPath()});
+        QVERIFY(lint.waitForFinished());
+        QCOMPARE(lint.readAllStandardError(), QByteArray());
+        QCOMPARE(lint.exitCode(), 0);
+    }
+
+    void everySettingRoundTrips()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        changeEverySetting();
+        const QStringList changed = settingsSnapshot();
+        preferences::CreatePref();
+        startupDefaults();
+        preferences::ReadPref();
+        QCOMPARE(settingsSnapshot(), changed);
+        QVERIFY(desktop->shown.empty());
+    }
+
+    void windPosIsWrittenAsFourFields_data()
+    {
+        QTest::addColumn<QString>("windPos");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("four numbers") << "120,340,256,256" << "120,340,256,256";
+        QTest::newRow("five fields") << "1,2,3,4,5" << "1,2,3,4";
+        QTest::newRow("empty") << "" << ",,,";
+        QTest::newRow("two fields") << "7,8" << "7,8,,";
+        QTest::newRow("three commas") << ",,," << ",,,";
+    }
+    void windPosIsWrittenAsFourFields()
+    {
+        QFETCH(QString, windPos);
+        QFETCH(QString, written);
+        testsupport::ScopedFakeDesktop desktop;
+        globals::gwindPos = windPos;
+        preferences::CreatePref();
+        QVERIFY(fileBytes().contains("<windPos>" + written.toUtf8() + "</windPos>"));
+        globals::gwindPos = QStringLiteral("x");
+        preferences::ReadPref();
+        QCOMPARE(globals::gwindPos, written);
+    }
+
+    void readsFilesOtherThanItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("overrides"); // the settings that differ from the defaults
+        QTest::addColumn<QStringList>("messages");
+
+        auto doc = [](const char* children) {
+            return QByteArray("<?xml version=\"1.0\"?><root>") + children + "</root>";
+        };
+        QTest::newRow("other order, some missing")
+            << doc("<FlashEffect>yes</FlashEffect><ThumbRotation>12</ThumbRotation>"
+                   "<DefaultSaveState>yes</DefaultSaveState>")
+            << QStringList{"gFlash=true", "gThumbRotation=12", "gDefaultSaveState=true"} << QStringList{};
+        QTest::newRow("duplicate: the later wins")
+            << doc("<ThumbRotation>10</ThumbRotation><SavePath>/a</SavePath><ThumbRotation>20</ThumbRotation>")
+            << QStringList{"gThumbRotation=20", "gSavePath=/a"} << QStringList{};
+        QTest::newRow("BlurEffect") << doc("<BlurEffect>no</BlurEffect>") << QStringList{"gBlur=false"} << QStringList{};
+        QTest::newRow("blurEffect") << doc("<blurEffect>no</blurEffect>") << QStringList{"gBlur=false"} << QStringList{};
+        QTest::newRow("BLUREFFECT") << doc("<BLUREFFECT>no</BLUREFFECT>") << QStringList{"gBlur=false"} << QStringList{};
+        QTest::newRow("Blur is not a setting") << doc("<Blur>no</Blur>") << QStringList{} << QStringList{};
+        QTest::newRow("any case of every name")
+            << doc("<defaultsavestate>yes</defaultsavestate><SAVEPATH>/b</SAVEPATH><autorotation>no</autorotation>"
+                   "<NOISEPAPER>yes</NOISEPAPER><noisephoto>yes</noisephoto><alertwindowsmall>yes</alertwindowsmall>"
+                   "<thumbrotation>3</thumbrotation><AUTOOPEN>yes</AUTOOPEN><SoundEffect>no</SoundEffect>"
+                   "<vignettingvalue>0</vignettingvalue><WINDPOS>1,2,3,4</WINDPOS><flasheffect>yes</flasheffect>")
+            << QStringList{"gDefaultSaveState=true", "gSavePath=/b", "gAutoRotation=false", "gNoisePaper=true",
+                           "gNoisePhoto=true", "gAlertWindowSmall=true", "gThumbRotation=3", "gAutoOpen=true",
+                           "gSoundEffect=false", "gVignettingValue=0", "gwindPos=1,2,3,4", "gFlash=true"}
+            << QStringList{};
+        QTest::newRow("YES and Yes are true")
+            << doc("<NoisePaper>YES</NoisePaper><NoisePhoto>Yes</NoisePhoto>")
+            << QStringList{"gNoisePaper=true", "gNoisePhoto=true"} << QStringList{};
+        QTest::newRow("true, 1 and ' yes' are false")
+            << doc("<AutoRotation>true</AutoRotation><soundEffect>1</soundEffect><BlurEffect> yes</BlurEffect>")
+            << QStringList{"gAutoRotation=false", "gSoundEffect=false", "gBlur=false"} << QStringList{};
+        QTest::newRow("abc reads as 0") << doc("<ThumbRotation>abc</ThumbRotation>")
+                                        << QStringList{"gThumbRotation=0"} << QStringList{};
+        QTest::newRow("500 is not clamped") << doc("<ThumbRotation>500</ThumbRotation><VignettingValue>7</VignettingValue>")
+                                            << QStringList{"gThumbRotation=500", "gVignettingValue=7"} << QStringList{};
+        QTest::newRow("numbers as Val reads them")
+            << doc("<ThumbRotation>-12.9xyz</ThumbRotation><VignettingValue>99999999999</VignettingValue>")
+            << QStringList{"gThumbRotation=-12", "gVignettingValue=2147483647"} << QStringList{};
+        QTest::newRow("third element without text")
+            << doc("<DefaultSaveState>yes</DefaultSaveState><ThumbRotation>5</ThumbRotation><SavePath/>"
+                   "<BlurEffect>no</BlurEffect>")
+            << QStringList{"gDefaultSaveState=true", "gThumbRotation=5"} << QStringList{"oups"};
+        QTest::newRow("unknown element without text is skipped")
+            << doc("<Other/><FlashEffect>yes</FlashEffect>") << QStringList{"gFlash=true"} << QStringList{};
+        QTest::newRow("root of any name")
+            << QByteArray("<prefs><FlashEffect>yes</FlashEffect></prefs>") << QStringList{"gFlash=true"} << QStringList{};
+        QTest::newRow("only direct children of the root")
+            << doc("<group><FlashEffect>yes</FlashEffect></group>") << QStringList{} << QStringList{};
+        QTest::newRow("whitespace between elements, kept inside them")
+            << doc("\n  <SavePath> /spaced </SavePath>\n  <!-- note -->\n  <FlashEffect>yes</FlashEffect>\n")
+            << QStringList{"gSavePath= /spaced ", "gFlash=true"} << QStringList{};
+        QTest::newRow("escaped text")
+            << doc("<SavePath>/a &amp; b/&lt;c&gt;<![CDATA[&d]]></SavePath>")
+            << QStringList{"gSavePath=/a & b/<c>&d"} << QStringList{};
+        QTest::newRow("not well-formed") << doc("<FlashEffect>yes</FlashEffect><SavePath>/x</Save")
+                                         << QStringList{} << QStringList{};
+        QTest::newRow("unclosed root") << QByteArray("<root><FlashEffect>yes</FlashEffect>") << QStringList{}
+                                       << QStringList{};
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{};
+        QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << QStringList{} << QStringList{};
+    }
+    void readsFilesOtherThanItsOwn()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, overrides);
+        QFETCH(QStringList, messages);
+        testsupport::ScopedFakeDesktop desktop;
+        writeFile(content);
+        const QStringList expected = defaultsWith(overrides); // leaves the defaults assigned
+        preferences::ReadPref();
+        QCOMPARE(settingsSnapshot(), expected);
+        QCOMPARE(desktop->messages(), messages);
+        QCOMPARE(fileBytes(), content); // reading never touches the file
+    }
+
+    void malformedFileIsReplacedAtQuit()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        writeFile("<root><FlashEffect>yes</Flash");
+        preferences::ReadPref();
+        QCOMPARE(globals::gFlash, false);
+        preferences::CreatePref();
+        QCOMPARE(fileBytes(), QByteArray(kDefaultsXml));
+        QVERIFY(desktop->shown.empty());
+    }
+
+    void failedCommitKeepsThePreviousFile()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        preferences::CreatePref();
+        const QByteArray previous = fileBytes();
+        QVERIFY(!previous.isEmpty());
+
+        changeEverySetting();
+        bool hookRan = false;
+        preferences::setBeforeCommitHook([&](QSaveFile& file) {
+            hookRan = true;
+            QVERIFY(file.size() > 0); // the whole document is in the temporary file by now
+            file.cancelWriting();
+        });
+        preferences::CreatePref();
+        QVERIFY(hookRan);
+        QCOMPARE(desktop->messages(), QStringList{"Error : Impossible to save preferences !!! (#2)"});
+        QCOMPARE(fileBytes(), previous);
+        QCOMPARE(QDir(m_config).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{kPrefName});
+    }
+
+    void unwritableTargetShowsTheMessage()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        QVERIFY(QDir(m_config).mkdir(kPrefName)); // a folder where the file belongs
+        const QStringList before = settingsSnapshot();
+        preferences::ReadPref(); // cannot be read: the defaults stay
+        QCOMPARE(settingsSnapshot(), before);
+        QVERIFY(desktop->shown.empty());
+        preferences::CreatePref();
+        QCOMPARE(desktop->messages(), QStringList{"Error : Impossible to save preferences !!! (#2)"});
+        QVERIFY(QFileInfo(prefPath()).isDir());
+    }
+
+    void missingConfigFolderIsCreated()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        QDir(m_config).removeRecursively();
+        preferences::ReadPref();
+        QCOMPARE(fileBytes(), QByteArray(kDefaultsXml));
+        QVERIFY(desktop->shown.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "test_preferences.moc"

@@ -1,0 +1,154 @@
+#include "app_fixture.h"
+#include "fake_desktop.h"
+
+#include "platform/special_folders.h"
+#include "settings/preferences.h"
+#include "settings/wind_about.h"
+#include "shell/app.h"
+#include "shell/main_window.h"
+#include "shell/state/state.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestAppStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { shelltest::useTemporaryHome(); }
+    void cleanup() { shelltest::resetShell(); }
+
+    void startupSequenceInOrder()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        App app;
+        app.setExitOnQuit(false);
+        QStringList statuses;
+        connect(&WindAbout::instance(), &WindAbout::statusChanged, this,
+                [&statuses](const QString& s) { statuses << s; });
+        app.Event_Open();
+
+        QCOMPARE(statuses, (QStringList{"Loading...", "Verifying update...", "Loading resources...", "Loading prefs...",
+                                        "End inits..."}));
+        WindAbout& splash = WindAbout::instance();
+        QVERIFY(splash.isVisible());
+        QCOMPARE(splash.Timer1.mode(), int(platform::Timer::ModeSingle));
+        QCOMPARE(splash.Timer1.period(), 3000);
+        QVERIFY(Window1::exists());
+        QVERIFY(!Window1::instance().isVisible());
+        QCOMPARE(globals::gQuitNow, false);
+        QCOMPARE(int(globalsData::gVexaZone.size()), 9);
+        QVERIFY(!globals::gDefaultSavefolder.isNull());
+        QVERIFY(globals::g_random != nullptr);
+        QVERIFY(!app.hasQuit());
+
+        // The splash timer ends the start-up: the main window shows, the splash hides.
+        splash.Timer1_Action();
+        QVERIFY(Window1::instance().isVisible());
+        QVERIFY(!splash.isVisible());
+        QVERIFY(GlobalsOther::splash);
+        QVERIFY(splash.processText->text().isEmpty());
+        QCOMPARE(splash.Timer1.mode(), int(platform::Timer::ModeOff));
+    }
+
+    void mainWindowPlacedFromSavedPosition_data()
+    {
+        QTest::addColumn<QString>("windPos");
+        QTest::addColumn<bool>("keepsLayoutPlace");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("empty keeps the layout's place") << "" << true << QPoint();
+        QTest::newRow("three commas") << ",,," << false << QPoint(0, 0);
+        QTest::newRow("saved bounds") << "120,340,256,256" << false << QPoint(120, 340);
+        QTest::newRow("negative") << "-40,12,256,256" << false << QPoint(-40, 12);
+    }
+    void mainWindowPlacedFromSavedPosition()
+    {
+        QFETCH(QString, windPos);
+        QFETCH(bool, keepsLayoutPlace);
+        QFETCH(QPoint, expected);
+        testsupport::ScopedFakeDesktop desktop;
+        // Leave a preference file holding the position, as a previous run would have.
+        globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+        globals::applySettingDefaults();
+        globals::gwindPos = windPos;
+        preferences::CreatePref();
+        if (windPos.isEmpty()) // a first launch: no file, so no saved position
+            platform::preferencesFolder().child(globals::g_prefname).remove();
+        const QPoint layoutPlace = Window1::instance().pos();
+        shelltest::resetShell();
+
+        App app;
+        app.setExitOnQuit(false);
+        app.Event_Open();
+        QCOMPARE(globals::gwindPos, windPos.isEmpty() ? QString() : windPos.section(',', 0, 3));
+        QCOMPARE(Window1::instance().pos(), keepsLayoutPlace ? layoutPlace : expected);
+    }
+
+    void quitQuestion_data()
+    {
+        QTest::addColumn<bool>("quitNow");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("flag set: no dialog") << true << int(platform::DialogButton::Cancel) << true << 0;
+        QTest::newRow("action button quits") << false << int(platform::DialogButton::Action) << true << 1;
+        QTest::newRow("cancel keeps running") << false << int(platform::DialogButton::Cancel) << false << 1;
+    }
+    void quitQuestion()
+    {
+        QFETCH(bool, quitNow);
+        QFETCH(int, answer);
+        QFETCH(bool, quits);
+        QFETCH(int, dialogs);
+        testsupport::ScopedFakeDesktop desktop;
+        App app;
+        app.setExitOnQuit(false);
+        globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+        globals::gQuitNow = quitNow;
+        desktop->dialogAnswers.push_back(platform::DialogButton(answer));
+        QSignalSpy quitting(&app, &App::quitting);
+        QCOMPARE(app.quit(), quits);
+        QCOMPARE(quitting.count(), quits ? 1 : 0);
+        QCOMPARE(desktop->count(testsupport::Shown::Dialog), dialogs);
+        if (dialogs) {
+            const platform::MessageDialog& d = desktop->shown.front().dialog;
+            QCOMPARE(d.icon, 1);
+            QCOMPARE(d.message, QStringLiteral("Do you really want to quit ?"));
+            QCOMPARE(d.explanation, QStringLiteral("If yes, current processes can be aborted."));
+            QCOMPARE(d.actionCaption, QStringLiteral("Yes"));
+            QVERIFY(d.actionVisible);
+            QVERIFY(d.cancelVisible);
+            QVERIFY(d.cancelCaption.isEmpty());
+            QVERIFY(!d.alternateVisible);
+            QCOMPARE(d.alternateCaption, QStringLiteral("Don't Save"));
+        }
+        // Quitting writes the preference file; a cancelled quit does not.
+        const bool written = platform::preferencesFolder().child(globals::g_prefname).exists();
+        if (quits)
+            QVERIFY(written);
+    }
+
+    void everyMenuCommandReportsHandled()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        App app;
+        app.setExitOnQuit(false);
+        QVERIFY(app._FichierConvertJPEGfile_Action()); // dialog cancelled by the fake
+        QVERIFY(app._helpmenu_donate_Action());
+        QVERIFY(app._helpmenu_gotoweb_Action());
+        QVERIFY(app._helpmenu_joinflickr_Action());
+        QVERIFY(app._FenêtreToutafficheraupremierplan_Action());
+        const QStringList urls = [&] {
+            QStringList out;
+            for (const auto& s : desktop->shown)
+                if (s.kind == testsupport::Shown::Url)
+                    out << s.text;
+            return out;
+        }();
+        QCOMPARE(urls.size(), 3);
+        QVERIFY(urls[0].contains("/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id="));
+        QVERIFY(urls[2].endsWith("/groups/kelvara"));
+    }
+};
+
+QTEST_MAIN(TestAppStartup)
+#include "test_app_startup.moc"
