@@ -94,7 +94,7 @@ class TestPreferences : public QObject {
     {
         using namespace globals;
         gDefaultSaveState = true;
-        gSavePath = QStringLiteral("/home/u/Vexa & <prints> \"é\" 'q'\ttab");
+        gSavePath = QStringLiteral("/home/u/Vexa & <prints> \"é\" 'q'\ttab\r\nline");
         gAutoRotation = false;
         gNoisePaper = true;
         gNoisePhoto = true;
@@ -135,11 +135,13 @@ private slots:
         QCOMPARE(fileBytes(), QByteArray(kDefaultsXml));
         QVERIFY(desktop->shown.empty());
 
-        // And the file reads back to the same values.
+        // And the file reads back to the same values, the position as its four empty fields.
         changeEverySetting();
         startupDefaults();
         preferences::ReadPref();
+        globals::gwindPos = QString();
         QCOMPARE(settingsSnapshot(), before);
+        QCOMPARE(desktop->messages(), QStringList{});
     }
 
     void writtenFileIsAcceptedByXmllint()

@@ -1,0 +1,269 @@
+#include "settings/preferences.h"
+
+#include "platform/desktop.h"
+#include "platform/folder_item.h"
+#include "platform/special_folders.h"
+#include "platform/text.h"
+#include "shell/state/state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace preferences {
+
+namespace {
+
+std::function<void(QSaveFile&)>& beforeCommitHook()
+{
+    static std::function<void(QSaveFile&)> hook;
+    return hook;
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+bool isYes(const QString& text)
+{
+    return platform::sameText(text, QStringLiteral("yes"));
+}
+
+int number(const QString& text)
+{
+    return platform::truncToInt(platform::val(text));
+}
+
+// The window position is always stored as four fields: extra ones are dropped, missing ones
+// are empty.
+QString fourFields(const QString& windPos)
+{
+    QStringList fields = windPos.split(QLatin1Char(','));
+    while (fields.size() < 4)
+        fields.append(QString());
+    return fields.mid(0, 4).join(QLatin1Char(','));
+}
+
+// A carriage return written as it stands would come back as a line feed (XML normalises line
+// ends on reading), so it goes out as a character reference.
+void writeTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text)
+{
+    xml.writeStartElement(name);
+    const QStringList pieces = text.split(QChar(13));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(pieces[i]);
+    }
+    xml.writeEndElement();
+}
+
+QByteArray serialisedSettings()
+{
+    using namespace globals;
+    const std::pair<const char*, QString> elements[] = {
+        {"DefaultSaveState", yesNo(gDefaultSaveState)},
+        {"SavePath", gSavePath},
+        {"AutoRotation", yesNo(gAutoRotation)},
+        {"NoisePaper", yesNo(gNoisePaper)},
+        {"NoisePhoto", yesNo(gNoisePhoto)},
+        {"AlertWindowSmall", yesNo(gAlertWindowSmall)},
+        {"ThumbRotation", QString::number(gThumbRotation)},
+        {"autoOpen", yesNo(gAutoOpen)},
+        {"soundEffect", yesNo(gSoundEffect)},
+        {"VignettingValue", QString::number(gVignettingValue)},
+        {"windPos", fourFields(gwindPos)},
+        {"BlurEffect", yesNo(gBlur)},
+        {"FlashEffect", yesNo(gFlash)},
+    };
+
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(false);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("root"));
+    for (const auto& [name, text] : elements)
+        writeTextElement(xml, QLatin1String(name), text);
+    // Closing the root by hand: ending the document would append a line end.
+    xml.writeEndElement();
+    return bytes;
+}
+
+// One direct child element of the root: its name and the value of its first child node, none
+// when the element is empty.
+struct Entry {
+    QString name;
+    std::optional<QString> firstValue;
+};
+
+// Parses the whole document before anything is assigned, so a file that turns out not to be
+// well-formed changes no setting. Returns nothing in that case.
+std::optional<std::vector<Entry>> rootChildren(const QByteArray& bytes)
+{
+    QXmlStreamReader xml(bytes);
+    xml.setNamespaceProcessing(false);
+    std::vector<Entry> entries;
+    int depth = 0;
+    bool awaitingFirstChild = false;
+    bool inFirstText = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        // Adjacent character tokens make one text node.
+        if (inFirstText && token == QXmlStreamReader::Characters) {
+            *entries.back().firstValue += xml.text();
+            continue;
+        }
+        inFirstText = false;
+        if (depth == 2 && awaitingFirstChild) {
+            switch (token) {
+            case QXmlStreamReader::Characters:
+                entries.back().firstValue = xml.text().toString();
+                inFirstText = true;
+                awaitingFirstChild = false;
+                break;
+            case QXmlStreamReader::Comment:
+                entries.back().firstValue = xml.text().toString();
+                awaitingFirstChild = false;
+                break;
+            case QXmlStreamReader::ProcessingInstruction:
+                entries.back().firstValue = xml.processingInstructionData().toString();
+                awaitingFirstChild = false;
+                break;
+            case QXmlStreamReader::StartElement:
+            case QXmlStreamReader::EntityReference:
+                entries.back().firstValue = QString();
+                awaitingFirstChild = false;
+                break;
+            default:
+                break;
+            }
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2) {
+                entries.push_back({xml.qualifiedName().toString(), std::nullopt});
+                awaitingFirstChild = true;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                awaitingFirstChild = false;
+            --depth;
+        }
+    }
+    if (xml.hasError())
+        return std::nullopt;
+    return entries;
+}
+
+using Assign = void (*)(const QString&);
+
+// The names the reader knows, in the order it compares them.
+constexpr std::pair<const char*, Assign> kReaders[] = {
+    {"DefaultSaveState", [](const QString& t) { globals::gDefaultSaveState = isYes(t); }},
+    {"SavePath", [](const QString& t) { globals::gSavePath = t; }},
+    {"AutoRotation", [](const QString& t) { globals::gAutoRotation = isYes(t); }},
+    {"NoisePaper", [](const QString& t) { globals::gNoisePaper = isYes(t); }},
+    {"NoisePhoto", [](const QString& t) { globals::gNoisePhoto = isYes(t); }},
+    {"AlertWindowSmall", [](const QString& t) { globals::gAlertWindowSmall = isYes(t); }},
+    {"ThumbRotation", [](const QString& t) { globals::gThumbRotation = number(t); }},
+    {"windPos", [](const QString& t) { globals::gwindPos = t; }},
+    {"autoOpen", [](const QString& t) { globals::gAutoOpen = isYes(t); }},
+    {"soundEffect", [](const QString& t) { globals::gSoundEffect = isYes(t); }},
+    {"flashEffect", [](const QString& t) { globals::gFlash = isYes(t); }},
+    {"blurEffect", [](const QString& t) { globals::gBlur = isYes(t); }},
+    {"VignettingValue", [](const QString& t) { globals::gVignettingValue = number(t); }},
+};
+
+Assign readerFor(const QString& name)
+{
+    for (const auto& [known, assign] : kReaders) {
+        if (platform::sameText(name, QLatin1String(known)))
+            return assign;
+    }
+    return nullptr;
+}
+
+void showSaveError()
+{
+    platform::desktop().messageBox(QStringLiteral("Error : Impossible to save preferences !!! (#2)"));
+}
+
+void showOups()
+{
+    platform::desktop().messageBox(QStringLiteral("oups"));
+}
+
+} // namespace
+
+void setBeforeCommitHook(std::function<void(QSaveFile&)> hook)
+{
+    beforeCommitHook() = std::move(hook);
+}
+
+void CreatePref()
+{
+    const platform::FolderItem folder = platform::preferencesFolder();
+    const platform::FolderItem file = folder.child(globals::g_prefname);
+    if (file.isNull())
+        return;
+    // A fresh account may not have its configuration folder yet.
+    QDir().mkpath(folder.absolutePath());
+
+    const QByteArray bytes = serialisedSettings();
+    QSaveFile out(file.absolutePath());
+    if (!out.open(QIODevice::WriteOnly)) {
+        showSaveError();
+        return;
+    }
+    out.write(bytes);
+    if (beforeCommitHook())
+        beforeCommitHook()(out);
+    if (!out.commit())
+        showSaveError();
+    // Linux files carry no creator or type codes.
+}
+
+void ReadPref()
+{
+    const platform::FolderItem folder = platform::preferencesFolder();
+    if (folder.isNull()) {
+        showOups();
+        return;
+    }
+    const platform::FolderItem file = folder.child(globals::g_prefname);
+    if (file.isNull())
+        return;
+    if (!file.exists()) {
+        CreatePref();
+        return;
+    }
+
+    QFile in(file.absolutePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<std::vector<Entry>> entries = rootChildren(in.readAll());
+    if (!entries)
+        return;
+    for (const Entry& entry : *entries) {
+        const Assign assign = readerFor(entry.name);
+        if (!assign)
+            continue;
+        if (!entry.firstValue) {
+            showOups();
+            return;
+        }
+        assign(*entry.firstValue);
+    }
+}
+
+} // namespace preferences

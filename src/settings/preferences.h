@@ -1,0 +1,26 @@
+#pragma once
+// The preference file: the thirteen settings of module globals kept between launches as a small
+// XML document named globals::g_prefname in the user's Preferences folder.
+
+#include <functional>
+
+class QSaveFile;
+
+namespace preferences {
+
+// Writes the thirteen settings to the preference file, replacing it in one step: the document
+// goes to a temporary file beside it that is renamed over the old file only once complete, so
+// a failed or interrupted write leaves the previous file as it was. Shows
+// "Error : Impossible to save preferences !!! (#2)" when the file cannot be written.
+void CreatePref();
+
+// Loads the preference file into the settings; writes it with the current values when there is
+// none. A matched element without text shows "oups" and ends the reading (earlier elements keep
+// what they assigned). A file that is not well-formed XML changes nothing.
+void ReadPref();
+
+// Called with the open file just before it is committed (tests simulate a failure there, for
+// example with cancelWriting()). Empty in the application.
+void setBeforeCommitHook(std::function<void(QSaveFile&)> hook);
+
+} // namespace preferences
