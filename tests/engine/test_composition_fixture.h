@@ -53,7 +53,7 @@ inline platform::PngPicture makeFrame()
 
 // The vignetting picture: white, with one grey block over the photo window's top-left corner.
 inline constexpr QRect kVignettedBlock(compose::kPhotoLeft, compose::kPhotoTop, 200, 200);
-inline constexpr int kVignettedGrey = 128;
+inline constexpr int kVignettedGrey = 28;
 inline platform::PngPicture makeVignetting()
 {
     QImage img(kFrameWidth, kFrameHeight, QImage::Format_ARGB32);

@@ -1,0 +1,225 @@
+// The full-size print: composing and exporting from a prepared print, with and without stripes
+// and blur, and the whole road of a 24 MP photo (decode reduced in the DCT domain, compose,
+// export). Also reports the peak resident memory one composition adds beyond the prepared print.
+//
+//   bench_composition                       # all benchmarks
+//   bench_composition --memory              # one composition, peak memory only
+//   bench_composition --write-photo=PATH    # writes the 24 MP test photo (for compare_composition.sh)
+
+#include "engine/data_package.h"
+#include "engine/jpeg_exporter_event.h"
+#include "engine/print_composer.h"
+#include "platform/picture.h"
+#include "platform/special_folders.h"
+#include "shell/state/resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+namespace {
+
+// A photo-like picture: smooth gradients with fine noise, so the codec has real work.
+QImage photoLike(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    std::mt19937 rng(7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int n = int(rng() & 15);
+            line[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, ((x + y) * 127 / (width + height) + 64 + n) & 255);
+        }
+    }
+    return img;
+}
+
+QByteArray photo24MpJpeg()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        writer.write(photoLike(6000, 4000));
+        return out;
+    }();
+    return bytes;
+}
+
+// The data package's pictures when the build made them, otherwise pictures of the same geometry.
+struct Assets {
+    platform::PngPicture frame;
+    platform::PngPicture vignetting;
+    platform::Picture noise;
+};
+
+const Assets& assets()
+{
+    static const Assets a = [] {
+        Assets out;
+        const QString bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
+        if (QFile::exists(bundle + QStringLiteral("/../datas"))) {
+            platform::setApplicationBundle(platform::FolderItem(QDir(bundle).absolutePath()));
+            vexaGlobal::prepareVexaEngine();
+            out.frame = vexaGlobal::gVexaMask;
+            out.vignetting = vexaGlobal::gVexaVignettage;
+            out.noise = resources::noisesNB();
+        }
+        if (out.frame.isNull() || out.vignetting.isNull()) {
+            std::cerr << "datas not found beside the bundle: using made-up frame pictures\n";
+            QImage frame(1400, 1700, QImage::Format_ARGB32);
+            frame.fill(qRgba(235, 232, 220, 255));
+            for (int y = compose::kPhotoTop; y < compose::kPhotoTop + compose::kPhotoHeight; ++y)
+                std::memset(frame.scanLine(y) + compose::kPhotoLeft * 4, 0, compose::kPhotoWidth * 4);
+            out.frame = platform::PngPicture{frame};
+            QImage vignetting(1400, 1700, QImage::Format_ARGB32);
+            vignetting.fill(qRgba(230, 230, 230, 255));
+            out.vignetting = platform::PngPicture{vignetting};
+        }
+        if (out.noise.isNull())
+            out.noise = platform::Picture(photoLike(512, 512).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32));
+        return out;
+    }();
+    return a;
+}
+
+compose::PrintAssets printAssets()
+{
+    const Assets& a = assets();
+    return compose::PrintAssets{&a.frame, &a.vignetting, &a.noise};
+}
+
+compose::PreparedPrint prepared(const platform::Picture& photo)
+{
+    compose::PreparedPrint p;
+    p.gOriginal = photo;
+    p.gFichier = QStringLiteral("holiday.jpeg");
+    p.colorR = -0.2;
+    p.colorG = 0.6;
+    p.colorB = 0.4;
+    return p;
+}
+
+QByteArray composeAndExport(const compose::PreparedPrint& print, const compose::CompositionSettings& settings)
+{
+    platform::Picture composed = compose::composePrint(print, 400, settings, compose::StripeDraws{2, 123, 321}, printAssets());
+    JPEGExporterMBSEvent exporter;
+    exporter.HorizontalResolution = 402;
+    exporter.VerticalResolution = 402;
+    exporter.ResolutionUnit = 1;
+    exporter.Quality = 90;
+    exporter.Picture = platform::BitmapMBS(composed);
+    QByteArray bytes;
+    exporter.exportToBytes(bytes);
+    return bytes;
+}
+
+compose::CompositionSettings effects(bool on)
+{
+    compose::CompositionSettings s;
+    s.blur = on;
+    s.noisePaper = on;
+    s.noisePhoto = on;
+    return s;
+}
+
+// The prepared photo: arg 0 the window's own size, arg 1 a 24 MP photo decoded at half size.
+platform::Picture preparedPhoto(int which)
+{
+    static const platform::Picture exact(photoLike(compose::kPhotoWidth, compose::kPhotoHeight));
+    static const platform::Picture reduced(photoLike(3000, 2000));
+    return which == 0 ? exact : reduced;
+}
+
+void BM_ComposeExport(benchmark::State& state)
+{
+    const compose::PreparedPrint print = prepared(preparedPhoto(int(state.range(0))));
+    const compose::CompositionSettings settings = effects(state.range(1) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(composeAndExport(print, settings));
+}
+BENCHMARK(BM_ComposeExport)->ArgNames({"photo3000", "stripesBlur"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_Decode24MpComposeExport(benchmark::State& state)
+{
+    const QByteArray jpeg = photo24MpJpeg();
+    platform::JpegDecodeOptions options;
+    options.minimumSize = QSize(compose::kPhotoWidth, compose::kPhotoHeight);
+    printAssets();
+    for (auto _ : state) {
+        const compose::PreparedPrint print = prepared(platform::jpegFromBytes(jpeg, options));
+        benchmark::DoNotOptimize(composeAndExport(print, effects(false)));
+    }
+}
+BENCHMARK(BM_Decode24MpComposeExport)->Unit(benchmark::kMillisecond);
+
+void BM_Decode24MpOnly(benchmark::State& state)
+{
+    const QByteArray jpeg = photo24MpJpeg();
+    platform::JpegDecodeOptions options;
+    options.minimumSize = QSize(compose::kPhotoWidth, compose::kPhotoHeight);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::jpegFromBytes(jpeg, options));
+}
+BENCHMARK(BM_Decode24MpOnly)->Unit(benchmark::kMillisecond);
+
+long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Peak resident memory of one composition and export beyond the prepared print: the kernel's
+// high-water mark is reset once the print is prepared.
+int measureMemory(bool effectsOn)
+{
+    const compose::PreparedPrint print = prepared(preparedPhoto(1));
+    printAssets();
+    const long before = statusKb("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const QByteArray bytes = composeAndExport(print, effects(effectsOn));
+    const long peak = statusKb("VmHWM");
+    std::cout << "composition " << (effectsOn ? "with" : "without") << " stripes and blur: resident before "
+              << before / 1024 << " MB, peak " << peak / 1024 << " MB, added " << (peak - before) / 1024.0
+              << " MB (" << bytes.size() << " bytes of JPEG)\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QStringLiteral("--memory"))
+            return measureMemory(false) + measureMemory(true);
+        if (arg.startsWith(QStringLiteral("--write-photo="))) {
+            QFile out(arg.mid(14));
+            return out.open(QIODevice::WriteOnly) && out.write(photo24MpJpeg()) > 0 ? 0 : 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
