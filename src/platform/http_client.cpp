@@ -111,8 +111,8 @@ std::optional<HttpReply> HTTPSocket::parseReply(const QByteArray& raw)
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        reply.headers.lines.append({QString::fromLatin1(line.left(colon).trimmed()),
-                                    QString::fromLatin1(line.mid(colon + 1).trimmed())});
+        reply.headers.lines.append(
+            {QString::fromLatin1(line.left(colon).trimmed()), QString::fromLatin1(line.mid(colon + 1).trimmed())});
     }
 
     reply.body = raw.mid(bodyStart);
@@ -164,8 +164,8 @@ void HTTPSocket::remoteClosed()
         return;
     std::optional<HttpReply> reply = parseReply(m_received);
     if (!reply) {
-        fail(HttpFailure::BadReply, m_received.isEmpty() ? QStringLiteral("closed without a reply")
-                                                         : QStringLiteral("not an HTTP reply"));
+        fail(HttpFailure::BadReply,
+             m_received.isEmpty() ? QStringLiteral("closed without a reply") : QStringLiteral("not an HTTP reply"));
         return;
     }
     stopSocket();

@@ -11,7 +11,9 @@ constexpr auto versionQueryPath = "/checkVersion.php?platform=OSX&softname=KELVA
 constexpr int defaultHttpPort = 80;
 } // namespace
 
-internetSoftVersion::internetSoftVersion(QObject* parent) : internetSoftVersion(VersionFields{}, parent) {}
+internetSoftVersion::internetSoftVersion(QObject* parent) : internetSoftVersion(VersionFields{}, parent)
+{
+}
 
 internetSoftVersion::internetSoftVersion(const VersionFields& version, QObject* parent)
     : platform::HTTPSocket(parent), m_version(version)

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-using platform::HTTPSocket;
 using platform::HttpFailure;
+using platform::HTTPSocket;
 
 namespace {
 
@@ -149,26 +149,27 @@ private slots:
         QTest::addColumn<QString>("headerValue");
         QTest::addColumn<QByteArray>("body");
 
-        QTest::newRow("plain") << QByteArray("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n1.2.4")
-                               << 200 << "content-type" << "text/plain" << QByteArray("1.2.4");
+        QTest::newRow("plain") << QByteArray("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n1.2.4") << 200
+                               << "content-type"
+                               << "text/plain" << QByteArray("1.2.4");
         QTest::newRow("header names ignore case, values trimmed")
             << QByteArray("HTTP/1.1 200 OK\r\nX-Thing:   spaced value \r\n\r\nok") << 200 << "X-THING"
             << "spaced value" << QByteArray("ok");
-        QTest::newRow("not found") << QByteArray("HTTP/1.0 404 Not Found\r\n\r\n9.9.9") << 404 << "Server" << ""
-                                   << QByteArray("9.9.9");
-        QTest::newRow("bare line feeds") << QByteArray("HTTP/1.0 200 OK\nServer: t\n\nabc") << 200 << "server" << "t"
-                                         << QByteArray("abc");
-        QTest::newRow("empty body") << QByteArray("HTTP/1.0 204 No Content\r\n\r\n") << 204 << "x" << ""
-                                    << QByteArray();
+        QTest::newRow("not found") << QByteArray("HTTP/1.0 404 Not Found\r\n\r\n9.9.9") << 404 << "Server"
+                                   << "" << QByteArray("9.9.9");
+        QTest::newRow("bare line feeds") << QByteArray("HTTP/1.0 200 OK\nServer: t\n\nabc") << 200 << "server"
+                                         << "t" << QByteArray("abc");
+        QTest::newRow("empty body") << QByteArray("HTTP/1.0 204 No Content\r\n\r\n") << 204 << "x"
+                                    << "" << QByteArray();
         QTest::newRow("body keeps its own blank lines")
-            << QByteArray("HTTP/1.0 200 OK\r\n\r\n1.2.4/***/a\r\n\r\nb") << 200 << "x" << ""
-            << QByteArray("1.2.4/***/a\r\n\r\nb");
+            << QByteArray("HTTP/1.0 200 OK\r\n\r\n1.2.4/***/a\r\n\r\nb") << 200 << "x"
+            << "" << QByteArray("1.2.4/***/a\r\n\r\nb");
         QTest::newRow("content length ends the body")
-            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabcdef") << 200 << "content-length" << "3"
-            << QByteArray("abc");
+            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabcdef") << 200 << "content-length"
+            << "3" << QByteArray("abc");
         const QByteArray full = replyOfTotalSize(HTTPSocket::MaxReplyBytes);
-        QTest::newRow("reply of exactly the limit")
-            << full << 200 << "Content-Type" << "text/plain" << full.mid(full.indexOf("\r\n\r\n") + 4);
+        QTest::newRow("reply of exactly the limit") << full << 200 << "Content-Type"
+                                                    << "text/plain" << full.mid(full.indexOf("\r\n\r\n") + 4);
     }
 
     void parsesTheReply()
@@ -196,8 +197,8 @@ private slots:
 
         QTest::newRow("closes without a reply") << Mode::CloseAtOnce << QByteArray() << HttpFailure::BadReply;
         QTest::newRow("not an HTTP reply") << Mode::Reply << QByteArray("hello\r\n\r\n1.2.4") << HttpFailure::BadReply;
-        QTest::newRow("headers never end") << Mode::Reply << QByteArray("HTTP/1.0 200 OK\r\nX: y")
-                                           << HttpFailure::BadReply;
+        QTest::newRow("headers never end")
+            << Mode::Reply << QByteArray("HTTP/1.0 200 OK\r\nX: y") << HttpFailure::BadReply;
         QTest::newRow("body cut short") << Mode::Reply << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n1.2")
                                         << HttpFailure::BadReply;
         QTest::newRow("never answers") << Mode::Silent << QByteArray() << HttpFailure::TimedOut;

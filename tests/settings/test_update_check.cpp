@@ -105,14 +105,13 @@ private slots:
 
         QTest::newRow("newer bug version") << 1 << 2 << 3 << 0 << 200 << QByteArray("1.2.4") << "1.2.4";
         QTest::newRow("same version") << 1 << 2 << 3 << 0 << 200 << QByteArray("1.2.3") << "";
-        QTest::newRow("four parts, nothing appended") << 1 << 2 << 3 << 0 << 200 << QByteArray("1.2.3.1")
-                                                      << "1.2.3.1";
+        QTest::newRow("four parts, nothing appended") << 1 << 2 << 3 << 0 << 200 << QByteArray("1.2.3.1") << "1.2.3.1";
         QTest::newRow("two parts get one zero") << 1 << 2 << 3 << 0 << 200 << QByteArray("2.0") << "";
         QTest::newRow("three parts") << 1 << 2 << 3 << 0 << 200 << QByteArray("2.0.0") << "2.0.0";
         QTest::newRow("none") << 1 << 2 << 3 << 0 << 200 << QByteArray("none") << "";
         QTest::newRow("empty body") << 1 << 2 << 3 << 0 << 200 << QByteArray() << "";
-        QTest::newRow("further fields ignored") << 1 << 2 << 3 << 0 << 200
-                                                << QByteArray("1.2.4/***/News of the day/***/9.9.9") << "1.2.4";
+        QTest::newRow("further fields ignored")
+            << 1 << 2 << 3 << 0 << 200 << QByteArray("1.2.4/***/News of the day/***/9.9.9") << "1.2.4";
         QTest::newRow("not found") << 1 << 2 << 3 << 0 << 404 << QByteArray("9.9.9") << "";
         QTest::newRow("two-digit part makes own number longer")
             << 1 << 10 << 0 << 0 << 200 << QByteArray("1.10.1") << "";
