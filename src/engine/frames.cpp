@@ -1,0 +1,417 @@
+#include "engine/frames.h"
+
+#include "platform/text.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace frames {
+
+namespace {
+
+// a over b, a showing by cov (0..255).
+inline int mix(int a, int b, int cov)
+{
+    return (a * cov + b * (255 - cov) + 127) / 255;
+}
+
+inline QRgb mixRgb(QRgb a, QRgb b, int cov)
+{
+    return qRgb(mix(qRed(a), qRed(b), cov), mix(qGreen(a), qGreen(b), cov), mix(qBlue(a), qBlue(b), cov));
+}
+
+inline int clampByte(double v)
+{
+    return int(std::clamp(std::lround(v), 0L, 255L));
+}
+
+// How much of a masked picture's pixel shows: black mask shows all, white nothing.
+inline int coverageAt(const platform::Picture& p, int x, int y)
+{
+    if (p.isNull() || x < 0 || y < 0 || x >= p.width() || y >= p.height())
+        return 0;
+    if (!p.hasMask())
+        return 255;
+    return 255 - p.mask.constScanLine(y)[x];
+}
+
+inline QRgb colourAt(const platform::Picture& p, int x, int y)
+{
+    return reinterpret_cast<const QRgb*>(p.image.constScanLine(y))[x];
+}
+
+} // namespace
+
+// ---- decoding, orientation, enlargement --------------------------------------------------------
+
+platform::Picture decodePhoto(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return {};
+    platform::JpegDecodeOptions options;
+    options.allowDamaged = false;
+    // Both sides at least 1252, so the reduced photo still covers 1216 x 1252 either way round
+    // and the enlargement rule never sees a difference.
+    options.minimumSize = QSize(kPrintPhotoHeight, kPrintPhotoHeight);
+    platform::Picture photo = platform::openAsJpeg(path, options);
+    if (!photo.isNull() && photo.width() > 0 && photo.height() > 0)
+        return photo;
+    const platform::PngPicture png = platform::openAsPng(path, 0.0);
+    if (!png.isNull() && png.width() > 0 && png.height() > 0)
+        return png.Pict();
+    return {};
+}
+
+std::optional<QSize> enlargedSize(QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    if (w >= kPrintPhotoWidth && h >= kPrintPhotoHeight)
+        return std::nullopt;
+    if (w <= 0 || h <= 0)
+        return std::nullopt;
+    if (w < h)
+        return QSize(kPrintPhotoWidth, platform::truncToInt(double(kPrintPhotoWidth) * h / w));
+    return QSize(platform::truncToInt(double(kPrintPhotoHeight) * w / h), kPrintPhotoHeight);
+}
+
+bool enlargementIsSane(QSize size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return false;
+    for (const QSize s : {size, size.transposed()}) {
+        if (const auto target = enlargedSize(s)) {
+            if (qint64(target->width()) * target->height() > platform::kMaxDecodedPixels)
+                return false;
+        }
+    }
+    return true;
+}
+
+platform::Picture orientUpright(platform::Picture photo, const QString& orientationText)
+{
+    using platform::sameText;
+    const QString o = orientationText.toLower();
+    if (sameText(o, QStringLiteral("right top")))
+        return platform::RotateMBS(photo, 270, Qt::white);
+    if (sameText(o, QStringLiteral("left top")))
+        return platform::HMirrorMBS(platform::RotateMBS(photo, 270, Qt::white));
+    if (sameText(o, QStringLiteral("bottom right")))
+        return platform::RotateMBS(photo, 180, Qt::white);
+    if (sameText(o, QStringLiteral("left bottom")))
+        return platform::RotateMBS(photo, 90, Qt::white);
+    if (sameText(o, QStringLiteral("right bottom")))
+        return platform::HMirrorMBS(platform::RotateMBS(photo, 90, Qt::white));
+    if (sameText(o, QStringLiteral("top right")))
+        return platform::HMirrorMBS(photo);
+    if (sameText(o, QStringLiteral("bottom left")))
+        return platform::VMirrorMBS(photo);
+    return photo;
+}
+
+// ---- the turn ------------------------------------------------------------------------------------
+
+Turn::Turn(QSize source, int degrees) : m_source(source)
+{
+    const int quarter = ((degrees % 360) + 360) % 360;
+    double c = std::cos(degrees * M_PI / 180.0);
+    double s = std::sin(degrees * M_PI / 180.0);
+    // Quarter and half turns move whole pixels.
+    if (quarter % 90 == 0) {
+        c = std::round(c);
+        s = std::round(s);
+    }
+    const int w = source.width();
+    const int h = source.height();
+    const int tw = int(std::ceil(w * std::abs(c) + h * std::abs(s) - 1e-6));
+    const int th = int(std::ceil(w * std::abs(s) + h * std::abs(c) - 1e-6));
+    m_size = QSize(std::max(tw, 0), std::max(th, 0));
+    m_taps.resize(size_t(m_size.width()) * size_t(m_size.height()));
+
+    size_t k = 0;
+    for (int y = 0; y < m_size.height(); ++y) {
+        const double dy = y + 0.5 - m_size.height() / 2.0;
+        for (int x = 0; x < m_size.width(); ++x, ++k) {
+            const double dx = x + 0.5 - m_size.width() / 2.0;
+            // Counter-clockwise on screen (y down) forward is x' = x c + y s, y' = -x s + y c.
+            const double sx = dx * c - dy * s + w / 2.0 - 0.5;
+            const double sy = dx * s + dy * c + h / 2.0 - 0.5;
+            const double fx0 = std::floor(sx + 1e-9);
+            const double fy0 = std::floor(sy + 1e-9);
+            const int x0 = int(fx0);
+            const int y0 = int(fy0);
+            const uint32_t wx1 = uint32_t(std::clamp(std::lround((sx - fx0) * 256.0), 0L, 256L));
+            const uint32_t wy1 = uint32_t(std::clamp(std::lround((sy - fy0) * 256.0), 0L, 256L));
+            const uint32_t wx0 = 256 - wx1;
+            const uint32_t wy0 = 256 - wy1;
+            Tap& tap = m_taps[k];
+            const int xs[4] = {x0, x0 + 1, x0, x0 + 1};
+            const int ys[4] = {y0, y0, y0 + 1, y0 + 1};
+            const uint32_t ws[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};
+            for (int i = 0; i < 4; ++i) {
+                const bool inside = xs[i] >= 0 && ys[i] >= 0 && xs[i] < w && ys[i] < h && ws[i] != 0;
+                tap.index[i] = inside ? ys[i] * w + xs[i] : -1;
+                tap.weight[i] = ws[i];
+            }
+        }
+    }
+}
+
+QImage Turn::turnColour(const QImage& src, QRgb background) const
+{
+    const QImage in = src.convertToFormat(QImage::Format_RGB32);
+    QImage out(m_size, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const QRgb* s = reinterpret_cast<const QRgb*>(in.constBits());
+    const int stride = int(in.bytesPerLine() / 4);
+    const int w = m_source.width();
+    size_t k = 0;
+    for (int y = 0; y < m_size.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < m_size.width(); ++x, ++k) {
+            const Tap& tap = m_taps[k];
+            uint32_t r = 0, g = 0, b = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int idx = tap.index[i];
+                const QRgb p = idx < 0 ? background : s[(idx / w) * stride + idx % w];
+                r += tap.weight[i] * qRed(p);
+                g += tap.weight[i] * qGreen(p);
+                b += tap.weight[i] * qBlue(p);
+            }
+            line[x] = qRgb((r + 32768) >> 16, (g + 32768) >> 16, (b + 32768) >> 16);
+        }
+    }
+    return out;
+}
+
+QImage Turn::turnGrey(const QImage& src, uchar background) const
+{
+    const QImage in = src.convertToFormat(QImage::Format_Grayscale8);
+    QImage out(m_size, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    const int w = m_source.width();
+    size_t k = 0;
+    for (int y = 0; y < m_size.height(); ++y) {
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < m_size.width(); ++x, ++k) {
+            const Tap& tap = m_taps[k];
+            uint32_t v = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int idx = tap.index[i];
+                v += tap.weight[i] * (idx < 0 ? background : in.constScanLine(idx / w)[idx % w]);
+            }
+            line[x] = uchar((v + 32768) >> 16);
+        }
+    }
+    return out;
+}
+
+// ---- shared pieces ------------------------------------------------------------------------------
+
+platform::Picture cardSizedWithMask(const platform::PngPicture& picture)
+{
+    if (picture.isNull())
+        return {};
+    // The print pictures are loaded once per run; every print asks for the same thumbnails.
+    static std::mutex lock;
+    static QHash<qint64, platform::Picture> cache;
+    const qint64 key = picture.rgba.cacheKey();
+    std::lock_guard guard(lock);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 8)
+            cache.clear();
+        it = cache.insert(key, platform::ScaleImageAndMaskMBS(picture.CombinePictureWithMask(), kCardWidth,
+                                                                kCardHeight, true));
+    }
+    return it.value();
+}
+
+platform::Picture makeShapeMask(int degree, QSize window)
+{
+    const Turn turn(QSize(kCardWidth, kCardHeight), degree);
+    QImage card(turn.source(), QImage::Format_Grayscale8);
+    card.fill(0);
+    const QImage turned = turn.turnGrey(card, 255);
+    platform::Picture mask = platform::Picture::filled(window.width(), window.height(), Qt::white);
+    for (int y = 0; y < std::min(window.height(), turned.height()); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(mask.image.scanLine(y));
+        const uchar* t = turned.constScanLine(y);
+        for (int x = 0; x < std::min(window.width(), turned.width()); ++x)
+            line[x] = qRgb(t[x], t[x], t[x]);
+    }
+    return mask;
+}
+
+// ---- the frames ---------------------------------------------------------------------------------
+
+FrameSet::FrameSet(FramePieces pieces) : m_pieces(std::move(pieces))
+{
+    prepare();
+}
+
+void FrameSet::prepare()
+{
+    const FramePieces& p = m_pieces;
+    const QSize window = p.window;
+    if (p.steps <= 0 || window.isEmpty() || p.tintedPhoto.isNull())
+        return;
+    m_turn = Turn(QSize(kCardWidth, kCardHeight), p.degree);
+
+    // The card without the photo: white, black from (10, 10), the frame thumbnail over it.
+    m_card = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
+    std::vector<char> dynamic(size_t(kCardWidth) * kCardHeight, 0);
+    for (int y = 0; y < kCardHeight; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(m_card.scanLine(y));
+        for (int x = 0; x < kCardWidth; ++x) {
+            const QRgb under = (x >= kThumbInset && y >= kThumbInset) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            const int fc = coverageAt(p.frameThumb, x, y);
+            line[x] = fc > 0 ? mixRgb(colourAt(p.frameThumb, x, y), under, fc) : under;
+            const int tx = x - kThumbInset;
+            const int ty = y - kThumbInset;
+            const bool underPhoto = tx >= 0 && ty >= 0 && tx < p.tintedPhoto.width() && ty < p.tintedPhoto.height();
+            if (underPhoto && fc < 255) {
+                dynamic[size_t(y) * kCardWidth + x] = 1;
+                m_dynamicCard.push_back(y * kCardWidth + x);
+                CardPixel px;
+                px.tinted = colourAt(p.tintedPhoto, tx, ty);
+                px.frameColour = fc > 0 ? colourAt(p.frameThumb, x, y) : qRgb(0, 0, 0);
+                px.frameCoverage = uint8_t(fc);
+                const bool hasVignette = !p.invertedVignette.isNull() && x < p.invertedVignette.width()
+                    && y < p.invertedVignette.height();
+                px.vignetteGrey = hasVignette ? uint8_t(qGray(colourAt(p.invertedVignette, x, y))) : 0;
+                px.vignetteCoverage = uint8_t(hasVignette ? coverageAt(p.invertedVignette, x, y) : 0);
+                m_cardPixels.push_back(px);
+            }
+        }
+    }
+
+    // Frame pixels fed by a photo pixel are worked out per frame; the rest is kept once.
+    const QImage turned = m_turn.turnColour(m_card, qRgb(0, 0, 0));
+    m_staticFrame = QImage(window, QImage::Format_RGB32);
+    m_staticFrame.fill(Qt::white);
+    const int cw = std::min(window.width(), turned.width());
+    const int ch = std::min(window.height(), turned.height());
+    for (int y = 0; y < ch; ++y) {
+        std::copy_n(reinterpret_cast<const QRgb*>(turned.constScanLine(y)), cw,
+                    reinterpret_cast<QRgb*>(m_staticFrame.scanLine(y)));
+        for (int x = 0; x < cw; ++x) {
+            const Turn::Tap& tap = m_turn.taps()[size_t(y) * turned.width() + x];
+            for (int i = 0; i < 4; ++i)
+                if (tap.index[i] >= 0 && dynamic[size_t(tap.index[i])]) {
+                    m_dynamicTargets.push_back(y * window.width() + x);
+                    m_dynamicTaps.push_back(tap);
+                    break;
+                }
+        }
+    }
+
+    // The red mark of the last frame: its shape drawn at (100, 150) of a white card, turned.
+    if (!p.markShape.isNull()) {
+        platform::Picture markMask = platform::Picture::filled(kCardWidth, kCardHeight, Qt::white);
+        markMask.drawPicture(p.markShape, kMarkLeft, kMarkTop);
+        const QImage turnedMark = m_turn.turnGrey(markMask.image.convertToFormat(QImage::Format_Grayscale8), 255);
+        m_markCoverage.assign(size_t(window.width()) * window.height(), 0);
+        for (int y = 0; y < std::min(window.height(), turnedMark.height()); ++y)
+            for (int x = 0; x < std::min(window.width(), turnedMark.width()); ++x)
+                m_markCoverage[size_t(y) * window.width() + x] = uint8_t(255 - turnedMark.constScanLine(y)[x]);
+    }
+    m_turn = Turn(); // only the taps of the changing pixels are needed from here
+    m_count = p.steps + 1;
+}
+
+bool FrameSet::isAvailable(int i) const
+{
+    if (i < 0 || i >= m_count)
+        return false;
+    return !m_released || i == m_count - 1;
+}
+
+void FrameSet::releaseFramesBeforeLast()
+{
+    m_released = true;
+    for (Cached& c : m_recent)
+        if (c.level != m_count - 1)
+            c = Cached{};
+}
+
+platform::Picture FrameSet::operator[](int i) const
+{
+    if (!isAvailable(i))
+        return {};
+    // Two slots, most recently used first.
+    if (m_recent[0].level == i)
+        return platform::Picture(m_recent[0].image);
+    std::swap(m_recent[0], m_recent[1]);
+    Cached& slot = m_recent[0];
+    if (slot.level == i)
+        return platform::Picture(slot.image);
+    // The evicted buffer is reused when nobody holds that frame any more.
+    if (slot.image.isNull() || !slot.image.isDetached() || slot.image.size() != m_staticFrame.size())
+        slot.image = QImage(m_staticFrame.size(), QImage::Format_RGB32);
+    renderInto(i, slot.image);
+    slot.level = i;
+    return platform::Picture(slot.image);
+}
+
+void FrameSet::renderInto(int level, QImage& frame) const
+{
+    const FramePieces& p = m_pieces;
+    const double t = double(level) * (1.0 / p.steps);
+    const double b = (double(level) / p.steps - 1.0) * 255.0;
+    const QRgb paper = paperColour().rgb();
+
+    // The card's changing pixels: photo blended from the paper, over black through the
+    // vignetting mask, under the frame.
+    QRgb* card = reinterpret_cast<QRgb*>(m_card.bits());
+    for (size_t k = 0; k < m_dynamicCard.size(); ++k) {
+        const CardPixel& px = m_cardPixels[k];
+        const int r = clampByte(qRed(px.tinted) * t + qRed(paper) * (1.0 - t));
+        const int g = clampByte(qGreen(px.tinted) * t + qGreen(paper) * (1.0 - t));
+        const int bl = clampByte(qBlue(px.tinted) * t + qBlue(paper) * (1.0 - t));
+        const int grey = clampByte(px.vignetteGrey + b);
+        const int maskValue = mix(grey, 0, px.vignetteCoverage); // drawn into the photo's black mask
+        const int show = 255 - maskValue;
+        const QRgb photo = qRgb(mix(r, 0, show), mix(g, 0, show), mix(bl, 0, show));
+        card[m_dynamicCard[k]] = px.frameCoverage ? mixRgb(px.frameColour, photo, px.frameCoverage) : photo;
+    }
+
+    std::copy_n(m_staticFrame.constBits(), m_staticFrame.sizeInBytes(), frame.bits());
+    QRgb* out = reinterpret_cast<QRgb*>(frame.bits());
+    const int frameStride = int(frame.bytesPerLine() / 4);
+    const int width = m_staticFrame.width();
+    for (size_t k = 0; k < m_dynamicTargets.size(); ++k) {
+        const Turn::Tap& tap = m_dynamicTaps[k];
+        uint32_t r = 0, g = 0, bl = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int idx = tap.index[i];
+            const QRgb c = idx < 0 ? qRgb(0, 0, 0) : card[idx];
+            r += tap.weight[i] * qRed(c);
+            g += tap.weight[i] * qGreen(c);
+            bl += tap.weight[i] * qBlue(c);
+        }
+        const int target = m_dynamicTargets[k];
+        out[(target / width) * frameStride + target % width] =
+            qRgb((r + 32768) >> 16, (g + 32768) >> 16, (bl + 32768) >> 16);
+    }
+
+    if (level == p.steps && !m_markCoverage.empty()) {
+        const QRgb red = markColour().rgb();
+        for (int y = 0; y < frame.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            const uint8_t* cov = &m_markCoverage[size_t(y) * width];
+            for (int x = 0; x < width; ++x)
+                if (cov[x])
+                    line[x] = mixRgb(red, line[x], cov[x]);
+        }
+    }
+}
+
+} // namespace frames

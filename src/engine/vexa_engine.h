@@ -1,0 +1,85 @@
+#pragma once
+// The print engine: prepares one print on a worker thread. It decodes the photo (or takes the
+// clipboard picture), turns it upright, enlarges a small one, picks the tilt and the tint, makes
+// the shared pieces of the development frames and the window's shape, then shows its window and
+// starts the window's playback. Everything the user sees or the program shares (messages, beeps,
+// the flash, the counters, the random draws, the settings, the window) happens on the GUI thread,
+// in order: the worker hands each such step over and waits for it.
+
+#include "engine/frames.h"
+#include "platform/folder_item.h"
+#include "platform/picture.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class WindowVexa;
+
+class vexaEngine {
+public:
+    static constexpr int kStateRunning = 0;
+    static constexpr int kStateNotRunning = 4;
+
+    vexaEngine(const platform::FolderItem& f, WindowVexa* wind, const platform::Picture& pic);
+    ~vexaEngine();
+    vexaEngine(const vexaEngine&) = delete;
+    vexaEngine& operator=(const vexaEngine&) = delete;
+
+    platform::FolderItem f;
+    platform::Picture gOriginal;
+    QString gFichier;
+    WindowVexa* wind = nullptr;
+    frames::FrameSet VignetteZorvik;
+    int steps = 400;
+    double colorR = 0.0;
+    double colorG = 0.0;
+    double colorB = 0.0;
+    platform::Picture VignetteZorvikMask;
+    int degree = 0;
+    int windWidth = 0;
+    int windHeight = 0;
+
+    // Starts the worker; an engine runs at most once.
+    void Run();
+    // 4 before Run and once the last step has run; 0 while running.
+    int State() const { return m_running.load(std::memory_order_acquire) ? kStateRunning : kStateNotRunning; }
+    // Asks a running engine to stop at its next step and waits for it. Safe while the worker
+    // waits for a step on the GUI thread: that step is then dropped.
+    void stop();
+
+    // Composes and saves the full-size print at a development level (GUI thread only).
+    void createVexa(const platform::FolderItem& file, double level);
+
+    // Picks the tint (from the shared random source); the thumbnail plays no part.
+    void analyseColor(const platform::Picture& thumbnail);
+
+    // The tilt for a rotation setting T and a draw k of InRange(0, T).
+    static int tiltFor(int T, int k);
+
+protected:
+    // The thread body and its two stages (worker thread).
+    void Event_Run();
+    void init();
+    void createAnimation(const platform::FolderItem& file);
+
+private:
+    struct Handoff;
+    // Runs step on the GUI thread and waits for it. False when the engine is stopping (the step
+    // then does not run, or its end is not awaited).
+    bool onGui(std::function<void()> step);
+    bool stopping() const { return m_stop.load(std::memory_order_acquire); }
+    void showMessage(bool beepFirst, const QString& text);
+
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stop{false};
+    bool m_started = false;
+    bool m_autoRotation = false; // the setting as read when the orientation stage began
+    std::mutex m_handoffLock;
+    std::shared_ptr<Handoff> m_pending;
+    std::thread m_worker;
+};

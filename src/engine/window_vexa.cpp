@@ -1,0 +1,311 @@
+#include "engine/window_vexa.h"
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/layout_targets.h"
+#include "platform/text.h"
+#include "shell/state/resources.h"
+#include "shell/state/strings.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kShakeDistance = 200; // pixels between two changes of direction that count
+constexpr int64_t kDoubleReleaseTicks = 20;
+
+} // namespace
+
+WindowVexa::WindowVexa(const platform::FolderItem& file, const platform::Picture& pic)
+    : platform::ShapedWindow(nullptr)
+{
+    if (!file.isNull())
+        f = file;
+    else
+        pictureFromClipboard = pic;
+    setObjectName(QStringLiteral("WindowVexa"));
+    Layout();
+    using platform::layout::encode;
+    platform::layout::apply(&timer_tempo, encode({{"Mode", int32_t(0)}, {"Period", int32_t(1000)}}));
+    connect(&timer_tempo, &platform::Timer::action, this, &WindowVexa::timer_tempo_Action);
+    setMouseTracking(false);
+    setCursor(Qt::OpenHandCursor);
+    Event_Open();
+}
+
+WindowVexa::~WindowVexa()
+{
+    timer_tempo.setMode(platform::Timer::ModeOff);
+    // The engine's worker must be gone before the window it works for.
+    if (vexaThread)
+        vexaThread->stop();
+}
+
+void WindowVexa::Layout()
+{
+    platform::layout::WindowProperties props(this);
+    props.applyList(platform::layout::encode(platform::layout::windowEntries(
+        0, 250, 250, 0, false, QStringLiteral("Sans_titre"), false, true, false, true, false, true, 1104)));
+}
+
+void WindowVexa::Event_Open()
+{
+    vexaThread = std::make_unique<vexaEngine>(f, this, pictureFromClipboard);
+    if (!f.isNull() || !pictureFromClipboard.isNull()) {
+        // No menu bar, caption or border: the window is frameless already.
+        if (globalsData::gCurrentProcess == -1) {
+            globalsData::gCurrentProcess = 0;
+            vexaThread->Run();
+        }
+    } else {
+        platform::desktop().messageBox(QStringLiteral("Error : 'Open vexaThread' failed"));
+    }
+}
+
+int WindowVexa::steps() const
+{
+    return vexaThread ? vexaThread->steps : 400;
+}
+
+// ---- playback -----------------------------------------------------------------------------------
+
+void WindowVexa::timer_tempo_Action()
+{
+    numero_de_vexa = numero_de_vexa + 1;
+    changeBackground();
+    if (numero_de_vexa >= steps()) {
+        numero_de_vexa = steps();
+        timer_tempo.setMode(platform::Timer::ModeOff);
+        vexaThread->createVexa(vexaThread->f, steps());
+    }
+}
+
+void WindowVexa::changeBackground()
+{
+    if (numero_de_vexa >= steps())
+        numero_de_vexa = steps();
+    if (!vexaThread || vexaThread->VignetteZorvik.isEmpty())
+        return;
+    if (!makeTransparent()) {
+        platform::desktop().messageBox(QStringLiteral("Requires Mac OS X!"));
+        globals::gQuitNow = true;
+        globals::requestQuit();
+        return;
+    }
+    showFrame(numero_de_vexa);
+    if (isVisible())
+        repaint();
+}
+
+void WindowVexa::showFrame(int level)
+{
+    if (!vexaThread)
+        return;
+    const platform::Picture frame = vexaThread->VignetteZorvik[level];
+    if (frame.isNull())
+        return;
+    if (m_shapeGrey.isNull() || m_shapeGrey.size() != frame.size())
+        m_shapeGrey = vexaThread->VignetteZorvikMask.image.convertToFormat(QImage::Format_Grayscale8);
+    setShape(platform::Picture(frame.image, m_shapeGrey.size() == frame.size() ? m_shapeGrey : QImage()));
+}
+
+// ---- mouse --------------------------------------------------------------------------------------
+
+bool WindowVexa::Event_MouseDown(int x, int y, bool contextual)
+{
+    if (contextual)
+        return false;
+    gDecalX = x;
+    gDecalY = y;
+    setCursor(Qt::ClosedHandCursor);
+    return true;
+}
+
+void WindowVexa::Event_MouseDrag(int x, int y)
+{
+    move(this->x() + x - gDecalX, this->y() + y - gDecalY);
+
+    const double difference = double(x) - double(lastX);
+    const int s = difference > 0 ? 1 : (difference < 0 ? -1 : 0);
+    if (s != lastsens) {
+        lastsens = s;
+        if (std::abs(x - lastX) >= kShakeDistance) {
+            numero_de_vexa = std::min(numero_de_vexa + 1, steps());
+            showFrame(numero_de_vexa);
+        }
+        lastX = x;
+    }
+}
+
+void WindowVexa::Event_MouseUp()
+{
+    setCursor(Qt::OpenHandCursor);
+    const int64_t now = platform::ticks();
+    if (numero_de_vexa >= steps())
+        return;
+    // The first release of a window has nothing to pair with.
+    if (m_hasRelease && now - lastClickTicks <= kDoubleReleaseTicks) {
+        platform::MessageDialog dialog;
+        dialog.icon = 1;
+        dialog.message = QStringLiteral("Do you want to develop the current kelvara ?");
+        dialog.explanation = QStringLiteral("If you don't want to save a file, click abort button. ");
+        dialog.actionCaption = QStringLiteral("Save");
+        dialog.cancelVisible = true;
+        dialog.within = this;
+        if (platform::desktop().showMessageDialog(dialog) == platform::DialogButton::Action)
+            vexaThread->createVexa(f, numero_de_vexa);
+        return;
+    }
+    lastClickTicks = now;
+    m_hasRelease = true;
+}
+
+void WindowVexa::Event_MouseEnter()
+{
+    setCursor(Qt::OpenHandCursor);
+}
+
+void WindowVexa::Event_MouseExit()
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+void WindowVexa::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    m_dragging = Event_MouseDown(p.x(), p.y(), event->button() != Qt::LeftButton);
+    event->setAccepted(m_dragging);
+}
+
+void WindowVexa::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    const QPoint p = event->position().toPoint();
+    Event_MouseDrag(p.x(), p.y());
+}
+
+void WindowVexa::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    Event_MouseUp();
+}
+
+void WindowVexa::enterEvent(QEnterEvent*)
+{
+    Event_MouseEnter();
+}
+
+void WindowVexa::leaveEvent(QEvent*)
+{
+    Event_MouseExit();
+}
+
+// ---- context menu -------------------------------------------------------------------------------
+
+std::vector<WindowVexa::MenuItem> WindowVexa::Event_ConstructContextualMenu(Qt::KeyboardModifiers modifiers) const
+{
+    std::vector<MenuItem> items;
+    if (modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::ShiftModifier))
+        items.push_back({globalsData::developNow(), QStringLiteral("develop"), true});
+    if (numero_de_vexa < steps())
+        items.push_back({globalsData::sampleNow(), QStringLiteral("instant"), true});
+    else
+        items.push_back({globalsData::ShowMeInTheFinder(), QStringLiteral("finder"), true});
+    if (f.isNull())
+        items.back().enabled = false;
+    return items;
+}
+
+QStringList WindowVexa::menuItems() const
+{
+    QStringList texts;
+    for (const MenuItem& item : Event_ConstructContextualMenu(QGuiApplication::queryKeyboardModifiers()))
+        texts << item.text;
+    return texts;
+}
+
+void WindowVexa::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    for (const MenuItem& item : Event_ConstructContextualMenu(QGuiApplication::queryKeyboardModifiers())) {
+        QAction* action = menu.addAction(item.text);
+        action->setData(item.tag);
+        action->setEnabled(item.enabled);
+    }
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        Event_ContextualMenuAction(chosen->data().toString());
+}
+
+bool WindowVexa::Event_ContextualMenuAction(const QString& tag)
+{
+    using platform::sameText;
+    if (sameText(tag, QStringLiteral("develop"))) {
+        timer_tempo.setMode(platform::Timer::ModeOff);
+        numero_de_vexa = steps();
+        changeBackground();
+        vexaThread->createVexa(f, numero_de_vexa);
+        revealSavedFile();
+    } else if (sameText(tag, QStringLiteral("instant"))) {
+        if (numero_de_vexa < steps())
+            vexaThread->createVexa(f, numero_de_vexa);
+        revealSavedFile();
+    } else if (sameText(tag, QStringLiteral("finder"))) {
+        revealSavedFile();
+    }
+    return false;
+}
+
+void WindowVexa::revealSavedFile()
+{
+    resources::FinderToFront({});
+    switch (platform::desktop().revealInFileManager(fSAVE.absolutePath())) {
+    case platform::RevealResult::NoFileManager:
+    case platform::RevealResult::Shown:
+        break;
+    case platform::RevealResult::Failed:
+        platform::desktop().messageBox(QStringLiteral("Problem to show file on finder"));
+        break;
+    }
+}
+
+// ---- the queue and the composition --------------------------------------------------------------
+
+int WindowVexa::engineState() const
+{
+    return vexaThread ? vexaThread->State() : PrintJob::kNotRunning;
+}
+
+void WindowVexa::runEngine()
+{
+    if (vexaThread)
+        vexaThread->Run();
+}
+
+void WindowVexa::stopEngine()
+{
+    if (vexaThread)
+        vexaThread->stop();
+}
+
+void WindowVexa::setSavedFile(const platform::FolderItem& file)
+{
+    fSAVE = file;
+}
+
+void WindowVexa::closeWindow()
+{
+    timer_tempo.setMode(platform::Timer::ModeOff);
+    close();
+}
+
+void WindowVexa::releaseFramesBeforeLast()
+{
+    if (vexaThread)
+        vexaThread->VignetteZorvik.releaseFramesBeforeLast();
+}
