@@ -35,13 +35,15 @@ struct Picture {
     // Graphics: fill a rectangle, clipped at the picture's edge.
     void fillRect(const QRect& r, QColor colour);
     // Draws src at its own size with its top-left corner at (x, y), clipped; src's mask (if any)
-    // decides how much of each pixel shows (coverage = 255 - mask value).
+    // decides how much of each pixel shows: with coverage a = 255 - mask value,
+    // c' = round((src * a + c * (255 - a)) / 255) per channel. This picture's mask is unchanged.
     void drawPicture(const Picture& src, int x, int y);
     // Draws src scaled into the destination rectangle (smooth), through src's mask.
     void drawPictureScaled(const Picture& src, const QRect& dest);
-    // Draws src's grey level into this picture's mask at (x, y) (creating the mask first).
-    // Where src has its own mask, src's grey is blended over the existing mask value by src's
-    // coverage, so a masked source only changes the mask where it shows.
+    // Draws src's grey level g = (11 r + 16 g + 5 b) / 32 into this picture's mask at (x, y),
+    // clipped (creating the mask first). Where src has its own mask, g is blended over the existing
+    // mask value by src's coverage as in drawPicture, so a masked source only changes the mask
+    // where it shows.
     void drawIntoMask(const Picture& src, int x, int y);
 
     // Brings members that were assigned directly to the formats above (a mask of another size is
