@@ -289,7 +289,7 @@ void WindPrefs::Event_Open()
     using namespace globals;
     savefolder[gDefaultSaveState ? 0 : 1]->setChecked(true);
     applyEnablingRule();
-    StaticText1->setText(gSavePath);
+    showDestination(gSavePath);
     CheckBox3->setChecked(gAlertWindowSmall);
     CheckBox4->setChecked(gAutoRotation);
     CheckBox2->setChecked(gAutoOpen);
@@ -304,6 +304,13 @@ void WindPrefs::Event_Open()
     Slider2->setValue(gVignettingValue);
     CheckBoxBLUR->setChecked(gBlur);
     CheckBox7->setChecked(gFlash);
+}
+
+// A path too long for the three lines of its box can still be read whole in the tooltip.
+void WindPrefs::showDestination(const QString& path)
+{
+    StaticText1->setText(path);
+    StaticText1->setToolTip(path);
 }
 
 void WindPrefs::applyEnablingRule()
@@ -331,7 +338,7 @@ void WindPrefs::PB_select_Action()
         return;
     }
     localPath = platform::getFolderItem(*chosen);
-    StaticText1->setText(localPath.absolutePath());
+    showDestination(localPath.absolutePath());
     Canvas1->setBackdrop(getIcon(localPath));
 }
 

@@ -91,6 +91,7 @@ private:
     void _CreateControls0();
     void Event_Open();
     void applyEnablingRule();
+    void showDestination(const QString& path);
     // Places a control of a tab page at its window position, wherever the page itself lies.
     void placeOnPage(QWidget* control, const QRect& windowRect);
     void placePageControls(QWidget* page);

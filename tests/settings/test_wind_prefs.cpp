@@ -4,6 +4,8 @@
 #include "settings/wind_prefs.h"
 
 #include "fake_desktop.h"
+#include "platform/special_folders.h"
+#include "shell/state/resources.h"
 #include "shell/state/state.h"
 #include "shell/state/strings.h"
 
@@ -422,6 +424,12 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KELVARA_SCREENSHOT_DIR is not set");
         testsupport::ScopedFakeDesktop desktop;
+        // A bundle with the tilt-slider pictures, when one is named.
+        const QString bundle = qEnvironmentVariable("KELVARA_SCREENSHOT_BUNDLE");
+        if (!bundle.isEmpty()) {
+            platform::setApplicationBundle(platform::FolderItem(bundle));
+            resources::resetResourceCache();
+        }
         globals::gDefaultSaveState = false;
         globals::gSavePath = m_dir.filePath(QStringLiteral("Chosen A/a rather long folder name/"
                                                          "with_a_very_long_name_without_any_blanks_at_all"));
