@@ -190,7 +190,7 @@ bool App::_helpmenu_joinflickr_Action()
 
 bool App::_FichierPreferences_Action()
 {
-    WindPrefs::ShowModal();
+    WindPrefs::instance()->ShowModal();
     return true;
 }
 

@@ -42,8 +42,8 @@ private slots:
         QVERIFY(!app.hasQuit());
 
         // The splash timer ends the start-up: the main window shows, the splash hides.
-        splash.Timer1_Action();
-        QVERIFY(Window1::instance().isVisible());
+        splash.Timer1.setPeriod(10); // let the armed timer fire soon
+        QTRY_VERIFY(Window1::instance().isVisible());
         QVERIFY(!splash.isVisible());
         QVERIFY(GlobalsOther::splash);
         QVERIFY(splash.processText->text().isEmpty());

@@ -60,8 +60,8 @@ private slots:
         // A click during the splash hides it; the main window still comes when the timer fires.
         QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(100, 100));
         QVERIFY(!about.isVisible());
-        about.Timer1_Action();
-        QVERIFY(Window1::instance().isVisible());
+        about.Timer1.setPeriod(10); // let the armed timer fire soon
+        QTRY_VERIFY(Window1::instance().isVisible());
         Window1::instance().hide();
 
         QVERIFY(app._FichierAboutVexaMachine_Action());
