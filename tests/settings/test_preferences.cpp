@@ -165,6 +165,14 @@ private slots:
         changeEverySetting();
         const QStringList changed = settingsSnapshot();
         preferences::CreatePref();
+        QCOMPARE(fileBytes(),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><DefaultSaveState>yes</DefaultSaveState>"
+                            "<SavePath>/home/u/Vexa &amp; &lt;prints&gt; &quot;\xC3\xA9&quot; 'q'\ttab&#13;\nline</SavePath>"
+                            "<AutoRotation>no</AutoRotation><NoisePaper>yes</NoisePaper><NoisePhoto>yes</NoisePhoto>"
+                            "<AlertWindowSmall>yes</AlertWindowSmall><ThumbRotation>90</ThumbRotation>"
+                            "<autoOpen>yes</autoOpen><soundEffect>no</soundEffect><VignettingValue>0</VignettingValue>"
+                            "<windPos>120,340,256,256</windPos><BlurEffect>no</BlurEffect><FlashEffect>yes</FlashEffect>"
+                            "</root>"));
         startupDefaults();
         preferences::ReadPref();
         QCOMPARE(settingsSnapshot(), changed);

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -381,6 +382,19 @@ private slots:
         QCOMPARE(again->Slider1->value(), 40);
         QCOMPARE(again->StaticText1->text(), m_pictures);
         deleteClosedWindows();
+    }
+
+    void showModalReturnsOnceClosed()
+    {
+        testsupport::ScopedFakeDesktop desktop;
+        QPointer<WindPrefs> w = WindPrefs::instance();
+        QTimer::singleShot(0, w, [&] {
+            w->CheckBox7->setChecked(true);
+            click(w, w->PushButton3);
+        });
+        QCOMPARE(w->ShowModal(), int(QDialog::Accepted));
+        QVERIFY(w.isNull()); // the modal run ends the window
+        QVERIFY(globals::gFlash);
     }
 
     void slidersOfferTheirRanges()
