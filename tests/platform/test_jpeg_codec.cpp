@@ -1,0 +1,271 @@
+// The JPEG and PNG decoders: colour spaces, DCT scaling, damaged files and decompression bombs.
+#include "helper_jpeg_fixtures.h"
+#include "platform/picture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <jpeglib.h>
+
+#include <cstdint>
+
+using platform::Picture;
+
+namespace {
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QByteArray flat(int components, int colourSpace, std::vector<uchar> sample, int w = 16, int h = 16)
+{
+    std::vector<uchar> samples;
+    for (int i = 0; i < w * h; ++i)
+        samples.insert(samples.end(), sample.begin(), sample.end());
+    return fixtures::encodeJpeg(w, h, components, colourSpace, samples, 95);
+}
+
+std::uint32_t crc32(const QByteArray& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngBytes(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestJpegCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colourSpaces_data();
+    void colourSpaces();
+    void fullSizeAndFile();
+    void dctScaling_data();
+    void dctScaling();
+    void decompressionBomb_data();
+    void decompressionBomb();
+    void truncated_data();
+    void truncated();
+    void garbage_data();
+    void garbage();
+    void png();
+    void pngRefusals();
+};
+
+void TestJpegCodec::colourSpaces_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("rgb") << flat(3, JCS_RGB, {200, 40, 90}) << qRgb(200, 40, 90);
+    QTest::newRow("grey") << flat(1, JCS_GRAYSCALE, {123}) << qRgb(123, 123, 123);
+    // libjpeg marks CMYK with Adobe's marker; Adobe's CMYK is stored inverted (255 = no ink).
+    // Red is no cyan, full magenta and yellow, no black.
+    QTest::newRow("cmyk red") << flat(4, JCS_CMYK, {255, 0, 0, 255}) << qRgb(255, 0, 0);
+    QTest::newRow("cmyk grey through black ink") << flat(4, JCS_CMYK, {255, 255, 255, 128}) << qRgb(128, 128, 128);
+}
+
+void TestJpegCodec::colourSpaces()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QRgb, expected);
+    const Picture p = platform::jpegFromBytes(jpeg);
+    QVERIFY(!p.isNull());
+    QCOMPARE(p.size(), QSize(16, 16));
+    QCOMPARE(p.image.format(), QImage::Format_RGB32);
+    QVERIFY(!p.hasMask());
+    QVERIFY2(near(p.image.pixel(8, 8), expected, 3), qPrintable(QString::number(p.image.pixel(8, 8), 16)));
+    QCOMPARE(qAlpha(p.image.pixel(8, 8)), 255);
+}
+
+void TestJpegCodec::fullSizeAndFile()
+{
+    const QByteArray jpeg = fixtures::rgbJpeg(321, 123, 95);
+    const Picture p = platform::jpegFromBytes(jpeg);
+    QCOMPARE(p.size(), QSize(321, 123));
+    // The gradient: red follows x, green follows y.
+    QVERIFY(near(p.image.pixel(0, 0), qRgb(0, 0, 0), 12));
+    QVERIFY(qRed(p.image.pixel(320, 60)) > 240);
+    QVERIFY(qGreen(p.image.pixel(10, 122)) > 240);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("photo.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    const Picture fromFile = platform::openAsJpeg(file.fileName());
+    QCOMPARE(fromFile.image, p.image);
+    QVERIFY(platform::openAsJpeg(dir.filePath("missing.jpg")).isNull());
+}
+
+void TestJpegCodec::dctScaling_data()
+{
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("none") << QSize() << QSize(800, 600);
+    QTest::newRow("1/8") << QSize(100, 75) << QSize(100, 75);
+    QTest::newRow("1/4") << QSize(100, 100) << QSize(200, 150);
+    QTest::newRow("3/8") << QSize(300, 225) << QSize(300, 225);
+    QTest::newRow("1/2") << QSize(400, 300) << QSize(400, 300);
+    QTest::newRow("just above half: full") << QSize(401, 300) << QSize(800, 600);
+    QTest::newRow("the print's photo window") << QSize(131, 135) << QSize(200, 150);
+}
+
+void TestJpegCodec::dctScaling()
+{
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, expected);
+    static const QByteArray jpeg = fixtures::rgbJpeg(800, 600);
+    platform::JpegDecodeOptions options;
+    options.minimumSize = minimum;
+    const Picture p = platform::jpegFromBytes(jpeg, options);
+    QCOMPARE(p.size(), expected);
+    // Still the same picture: the right edge is red, the bottom green.
+    QVERIFY(qRed(p.image.pixel(p.width() - 1, p.height() / 2)) > 230);
+    QVERIFY(qGreen(p.image.pixel(p.width() / 2, p.height() - 1)) > 230);
+}
+
+void TestJpegCodec::decompressionBomb_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("60000 x 60000") << 60000 << 60000;
+    QTest::newRow("just above the limit") << 11000 << 11000; // 121 megapixels
+    QTest::newRow("65500 x 1 is allowed but its data is missing") << 65500 << 1;
+}
+
+void TestJpegCodec::decompressionBomb()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    // A 16 x 16 file whose frame header claims a huge picture: a few hundred bytes.
+    QByteArray jpeg = fixtures::rgbJpeg(16, 16);
+    QVERIFY(fixtures::setFrameSize(jpeg, width, height));
+    QVERIFY(jpeg.size() < 2000);
+    QCOMPARE(fixtures::readJfif(jpeg).width, width);
+    QVERIFY(platform::jpegFromBytes(jpeg).isNull());
+    platform::JpegDecodeOptions lenient;
+    lenient.allowDamaged = true;
+    if (qint64(width) * height > platform::kMaxDecodedPixels) {
+        QVERIFY(platform::jpegFromBytes(jpeg, lenient).isNull());
+        // Even a request for a small scale is refused: the limit is on the file's own size.
+        lenient.minimumSize = QSize(1, 1);
+        QVERIFY(platform::jpegFromBytes(jpeg, lenient).isNull());
+    }
+}
+
+void TestJpegCodec::truncated_data()
+{
+    QTest::addColumn<int>("keep"); // bytes kept; -1: half the file; -2: all but the last 2 bytes
+    QTest::newRow("empty") << 0;
+    QTest::newRow("SOI only") << 2;
+    QTest::newRow("inside the headers") << 40;
+    QTest::newRow("before the scan") << 300;
+    QTest::newRow("half the scan") << -1;
+    QTest::newRow("without the end marker") << -2;
+}
+
+void TestJpegCodec::truncated()
+{
+    QFETCH(int, keep);
+    const QByteArray whole = fixtures::rgbJpeg(200, 150);
+    QVERIFY(whole.size() > 1000);
+    const QByteArray cut = whole.left(keep >= 0 ? keep : (keep == -1 ? whole.size() / 2 : whole.size() - 2));
+    QVERIFY(platform::jpegFromBytes(cut).isNull());
+    // Told to accept damage, the decoder gives libjpeg's repaired picture once there is a scan.
+    platform::JpegDecodeOptions lenient;
+    lenient.allowDamaged = true;
+    const Picture repaired = platform::jpegFromBytes(cut, lenient);
+    if (keep < 0)
+        QCOMPARE(repaired.size(), QSize(200, 150));
+}
+
+void TestJpegCodec::garbage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text named like a JPEG") << QByteArray("This is not a picture at all.\n");
+    QTest::newRow("SOI then zeros") << (QByteArray("\xFF\xD8", 2) + QByteArray(500, '\0'));
+    QByteArray scrambled = fixtures::rgbJpeg(64, 64);
+    for (int i = scrambled.size() / 2; i < scrambled.size() - 2; i += 7)
+        scrambled[i] = char(0xFF);
+    QTest::newRow("scrambled scan") << scrambled;
+    QByteArray badTables = fixtures::rgbJpeg(64, 64);
+    const int dqt = fixtures::findMarker(badTables, 0xDB);
+    badTables[dqt + 4] = char(0x7F); // an impossible table number and precision
+    QTest::newRow("bad quantisation table") << badTables;
+}
+
+void TestJpegCodec::garbage()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(platform::jpegFromBytes(bytes).isNull());
+    platform::JpegDecodeOptions lenient;
+    lenient.allowDamaged = true;
+    platform::jpegFromBytes(bytes, lenient); // whatever it gives, it returns
+}
+
+void TestJpegCodec::png()
+{
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(qRgba(10, 200, 30, 255));
+    img.setPixel(1, 1, qRgba(90, 80, 70, 0));
+    img.setPixel(2, 1, qRgba(90, 80, 70, 128));
+    const platform::PngPicture png = platform::pngFromBytes(pngBytes(img));
+    QCOMPARE(png.width(), 3);
+    QCOMPARE(png.height(), 2);
+    QCOMPARE(png.rgba.format(), QImage::Format_ARGB32);
+    const Picture both = png.CombinePictureWithMask();
+    QCOMPARE(both.image.pixel(0, 0) & 0xFFFFFFu, 0x0AC81Eu);
+    QCOMPARE(int(both.mask.constScanLine(0)[0]), 0);
+    QCOMPARE(int(both.mask.constScanLine(1)[1]), 255);
+    QCOMPARE(int(both.mask.constScanLine(1)[2]), 127);
+
+    QTemporaryDir dir;
+    QVERIFY(img.save(dir.filePath("frame.png")));
+    QCOMPARE(platform::openAsPng(dir.filePath("frame.png")).rgba, png.rgba);
+    // A JPEG is not a PNG.
+    QVERIFY(platform::pngFromBytes(fixtures::rgbJpeg(8, 8)).isNull());
+}
+
+void TestJpegCodec::pngRefusals()
+{
+    QImage img(40, 30, QImage::Format_ARGB32);
+    img.fill(qRgba(1, 2, 3, 200));
+    const QByteArray bytes = pngBytes(img);
+    QVERIFY(platform::pngFromBytes(bytes.left(bytes.size() / 2)).isNull());
+    QVERIFY(platform::pngFromBytes(bytes.left(20)).isNull());
+    QVERIFY(platform::pngFromBytes(QByteArray()).isNull());
+
+    // The header claims 60000 x 60000 with a correct checksum: refused from the header alone.
+    QByteArray bomb = bytes;
+    const int ihdr = bomb.indexOf("IHDR");
+    QVERIFY(ihdr > 0);
+    auto put32 = [&bomb](int at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bomb[at + k] = char((v >> (24 - 8 * k)) & 0xFF);
+    };
+    put32(ihdr + 4, 60000);
+    put32(ihdr + 8, 60000);
+    put32(ihdr + 4 + 13, crc32(bomb.mid(ihdr, 4 + 13)));
+    QVERIFY(platform::pngFromBytes(bomb).isNull());
+}
+
+QTEST_GUILESS_MAIN(TestJpegCodec)
+#include "test_jpeg_codec.moc"
