@@ -5,6 +5,8 @@
 //   bench_composition                       # all benchmarks
 //   bench_composition --memory              # one composition, peak memory only
 //   bench_composition --write-photo=PATH    # writes the 24 MP test photo (for compare_composition.sh)
+//   bench_composition --sample=DIR PHOTO     # full-level prints of PHOTO without and with stripes
+// KELVARA_BUNDLE names another bundle folder (with "datas" beside it).
 
 #include "engine/data_package.h"
 #include "engine/jpeg_exporter_event.h"
@@ -70,7 +72,9 @@ const Assets& assets()
 {
     static const Assets a = [] {
         Assets out;
-        const QString bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
+        QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
+        if (bundle.isEmpty())
+            bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
         if (QFile::exists(bundle + QStringLiteral("/../datas"))) {
             platform::setApplicationBundle(platform::FolderItem(QDir(bundle).absolutePath()));
             vexaGlobal::prepareVexaEngine();
@@ -203,6 +207,30 @@ int measureMemory(bool effectsOn)
     return 0;
 }
 
+int writeSamples(const QString& folder, const QString& photoPath)
+{
+    platform::Picture photo = platform::openAsJpeg(photoPath);
+    if (photo.isNull())
+        return 1;
+    // As the engine prepares it: a small photo is first brought up to the window's size.
+    const int w = photo.width(), h = photo.height();
+    if (w < compose::kPhotoWidth || h < compose::kPhotoHeight)
+        photo = w < h ? platform::ScaleMBS(photo, 1216, int(1216.0 * h / w))
+                      : platform::ScaleMBS(photo, int(1252.0 * w / h), 1252);
+    compose::PreparedPrint print = prepared(photo);
+    int failures = 0;
+    for (const bool on : {false, true}) {
+        JPEGExporterMBSEvent exporter;
+        exporter.File = folder + (on ? QStringLiteral("/print-stripes.jpg") : QStringLiteral("/print-plain.jpg"));
+        exporter.HorizontalResolution = exporter.VerticalResolution = 402;
+        exporter.Quality = 90;
+        exporter.Picture = compose::composePrint(print, 400, effects(on), compose::StripeDraws{2, 123, 321}, printAssets());
+        exporter.Export();
+        failures += exporter.ErrorCode != 0;
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,6 +241,8 @@ int main(int argc, char** argv)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QStringLiteral("--memory"))
             return measureMemory(false) + measureMemory(true);
+        if (arg.startsWith(QStringLiteral("--sample=")) && i + 1 < argc)
+            return writeSamples(arg.mid(9), QString::fromLocal8Bit(argv[i + 1]));
         if (arg.startsWith(QStringLiteral("--write-photo="))) {
             QFile out(arg.mid(14));
             return out.open(QIODevice::WriteOnly) && out.write(photo24MpJpeg()) > 0 ? 0 : 1;

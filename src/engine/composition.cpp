@@ -95,7 +95,7 @@ void composeAndSave(const PreparedPrint& print, const platform::FolderItem& f, d
     exporter.HorizontalResolution = kResolution;
     exporter.VerticalResolution = kResolution;
     exporter.ResolutionUnit = kResolutionUnit;
-    exporter.File = destination->file;
+    exporter.File = destination->file.absolutePath();
     exporter.Quality = kQuality;
     exporter.Picture = platform::BitmapMBS(composed);
     composed = {};

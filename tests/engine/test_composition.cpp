@@ -7,7 +7,7 @@
 #include "engine/jpeg_exporter_event.h"
 #include "platform/special_folders.h"
 #include "shell/state/resources.h"
-#include "support/fake_desktop.h"
+#include "fake_desktop.h"
 
 #include <QDir>
 #include <QProcess>
@@ -236,7 +236,7 @@ void TestComposition::stripes()
     const QRect inside = mark.adjusted(12, 12, -12, -12);
     const QRect outside = mark.adjusted(-12, -12, 12, 12);
 
-    const QRgb photoColour = expectedWindow(400, 1, 255);
+    const QRgb photoColour = kPhotoColour; // untinted here
     int cardMarks = 0, photoMarks = 0;
     for (int y = 3; y < img.height(); y += 29) {
         for (int x = 3; x < img.width(); x += 29) {
@@ -254,10 +254,9 @@ void TestComposition::stripes()
             }
         }
     }
-    if (paper && mark.intersects(QRect(0, 0, fixture::kFrameWidth, compose::kPhotoTop)))
-        QVERIFY(cardMarks > 0);
-    if (photo && inside.intersects(QRect(compose::kPhotoLeft + 300, compose::kPhotoTop + 300, 900, 900)))
-        QVERIFY(photoMarks > 0);
+    // The seeds are chosen so the block reaches the card and the photo.
+    QCOMPARE(cardMarks > 0, paper);
+    QCOMPARE(photoMarks > 0, photo);
 }
 
 void TestComposition::fileFormat()

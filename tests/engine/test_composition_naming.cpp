@@ -5,7 +5,7 @@
 
 #include "engine/print_destination.h"
 #include "engine/print_naming.h"
-#include "support/fake_desktop.h"
+#include "fake_desktop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +103,7 @@ void TestCompositionNaming::names()
     TestHost host;
     const compose::PreparedPrint print = fixture::preparedPrint(source);
     const platform::FolderItem f(dir.filePath(source));
-    for (const QString& name : expected)
+    for (qsizetype i = 0; i < expected.size(); ++i)
         compose::createVexa(print, f, 0, host);
 
     QCOMPARE(desktop->log(), QStringList{});
