@@ -1,0 +1,72 @@
+// Time per orientation read: over the sample photos (when they lie beside the tree) and over one
+// small Exif JPEG made here.
+
+#include "metadata/exif_read.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QStringList corpusFiles()
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(KELVARA_SOURCE_DIR "/../shared/corpus/exif"), {"*.jpg", "*.jpeg", "*.tiff"},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+void BM_OrientationCorpus(benchmark::State& state)
+{
+    const QStringList files = corpusFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("sample photos not found");
+        return;
+    }
+    for (auto _ : state)
+        for (const QString& f : files)
+            benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(f));
+    state.SetItemsProcessed(state.iterations() * files.size());
+    state.counters["files"] = double(files.size());
+    state.counters["per_file_us"] = benchmark::Counter(double(state.iterations() * files.size()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_OrientationCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_OrientationSmallJpeg(benchmark::State& state)
+{
+    // FF D8, APP1 "Exif" with a big-endian block: IFD0 = Orientation 6 + EXIF pointer, one sub entry.
+    const QByteArray tiff = QByteArray::fromHex("4D4D002A00000008"
+                                                "0002"
+                                                "011200030000000100060000"
+                                                "876900040000000100000026"
+                                                "00000000"
+                                                "0001"
+                                                "A0010003000000010001000000000000");
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("bench.jpg");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return state.SkipWithError("cannot write fixture");
+    const int length = 8 + int(tiff.size());
+    f.write(QByteArray::fromHex("FFD8FFE1") + char(length >> 8) + char(length & 0xFF) + QByteArray("Exif\0\0", 6) +
+            tiff + QByteArray(20000, '\0') + QByteArray::fromHex("FFD9"));
+    f.close();
+    if (ExifRead::GetEXIFInfo(path) != QLatin1String("Right top"))
+        return state.SkipWithError("fixture not read");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(path));
+}
+BENCHMARK(BM_OrientationSmallJpeg)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
