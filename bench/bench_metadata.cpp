@@ -35,9 +35,9 @@ void BM_OrientationCorpus(benchmark::State& state)
             benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(f));
     state.SetItemsProcessed(state.iterations() * files.size());
     state.counters["files"] = double(files.size());
-    state.counters["per_file_us"] = benchmark::Counter(double(state.iterations() * files.size()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+    state.counters["per_file_us"] =
+        benchmark::Counter(double(state.iterations() * files.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_OrientationCorpus)->Unit(benchmark::kMillisecond);
 

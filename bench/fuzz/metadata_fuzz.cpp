@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
-    const QString path = fuzzinput::writeInput(dir.path(), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString path =
+        fuzzinput::writeInput(dir.path(), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(path);
     // 34 keys, plus "Error" when the read failed: anything else is a fault.
     if (d.size() != 34 && !(d.size() == 35 && d.contains({QStringLiteral("Error")})))

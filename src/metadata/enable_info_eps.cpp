@@ -37,9 +37,7 @@ QByteArray ii_EPSGetIRB(metadata::ByteStream& stream)
 
     stream.setPosition(start + a);
     QByteArray section = stream.read(length);
-    section.removeIf([dosHeader](char c) {
-        return c == '%' || c == ' ' || c == '\r' || (dosHeader && c == '\n');
-    });
+    section.removeIf([dosHeader](char c) { return c == '%' || c == ' ' || c == '\r' || (dosHeader && c == '\n'); });
     return section;
 }
 

@@ -23,14 +23,40 @@ namespace EXIFInfo {
 using Dictionary = platform::CaseInsensitiveMap<QVariant>;
 
 // The 34 keys, in the order the dictionary builder creates them.
-inline constexpr std::array<const char*, 34> kInfoKeys = {
-    "Model", "Manufacturer", "Software", "Artist", "Copyright", "Date Time", "Date Time Original",
-    "Date Time Digitized", "Horizontal Resolution", "Vertical Resolution", "Resolution Unit",
-    "Orientation", "Width", "Height", "Shutter Speed", "Aperture", "Exposure Program",
-    "Metering Mode", "Focal Length", "Subject Distance", "Light Source", "Flash", "ISO Rating",
-    "Brightness", "Exposure Bias", "Maximum Aperture", "Horizontal CCD Resolution",
-    "Vertical CCD Resolution", "CCD Resolution Unit", "Image Sensor Type",
-    "Compressed Bits Per Pixel", "Color Space", "Version", "Flash Pix Version"};
+inline constexpr std::array<const char*, 34> kInfoKeys = {"Model",
+                                                          "Manufacturer",
+                                                          "Software",
+                                                          "Artist",
+                                                          "Copyright",
+                                                          "Date Time",
+                                                          "Date Time Original",
+                                                          "Date Time Digitized",
+                                                          "Horizontal Resolution",
+                                                          "Vertical Resolution",
+                                                          "Resolution Unit",
+                                                          "Orientation",
+                                                          "Width",
+                                                          "Height",
+                                                          "Shutter Speed",
+                                                          "Aperture",
+                                                          "Exposure Program",
+                                                          "Metering Mode",
+                                                          "Focal Length",
+                                                          "Subject Distance",
+                                                          "Light Source",
+                                                          "Flash",
+                                                          "ISO Rating",
+                                                          "Brightness",
+                                                          "Exposure Bias",
+                                                          "Maximum Aperture",
+                                                          "Horizontal CCD Resolution",
+                                                          "Vertical CCD Resolution",
+                                                          "CCD Resolution Unit",
+                                                          "Image Sensor Type",
+                                                          "Compressed Bits Per Pixel",
+                                                          "Color Space",
+                                                          "Version",
+                                                          "Flash Pix Version"};
 
 // Messages of the "Error" key.
 inline constexpr char kErrorNoFile[] = "File wasn't found";

@@ -62,8 +62,7 @@ qint64 walkPhotoshopResources(metadata::ByteStream& stream)
 
 qint64 TIFFTagOffset(metadata::ByteStream& stream, const QString& typeCode)
 {
-    if (platform::sameText(typeCode, QStringLiteral("TIFF")) ||
-        platform::sameText(typeCode, QStringLiteral("JPEG")))
+    if (platform::sameText(typeCode, QStringLiteral("TIFF")) || platform::sameText(typeCode, QStringLiteral("JPEG")))
         return searchSignature(stream);
     if (platform::sameText(typeCode, QStringLiteral("8BPS")))
         return walkPhotoshopResources(stream);

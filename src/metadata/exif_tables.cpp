@@ -98,11 +98,9 @@ QString EXIFLightSource(int32_t code)
 
 QString EXIFFlash(int32_t code)
 {
-    return lookUp({{0, "No"},
-                   {1, "Yes"},
-                   {5, "Yes, but return light not detected"},
-                   {7, "Yes, and return light detected"}},
-                  code);
+    return lookUp(
+        {{0, "No"}, {1, "Yes"}, {5, "Yes, but return light not detected"}, {7, "Yes, and return light detected"}},
+        code);
 }
 
 QString EXIFColorSpace(int32_t code)

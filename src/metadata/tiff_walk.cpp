@@ -142,54 +142,128 @@ private:
     void readIfd0Entry(uint16_t tag, qint64 entry)
     {
         switch (tag) {
-        case 271: m_v.make = fixedText(entry); break;
-        case 272: m_v.model = fixedText(entry); break;
-        case 274: m_v.orientation = shortValue(entry); break;
-        case 282: m_v.xResolution = rationalValue(entry); break;
-        case 283: m_v.yResolution = rationalValue(entry); break;
-        case 296: m_v.resolutionUnit = shortValue(entry); break;
-        case 305: m_v.software = countedText(entry); break;
-        case 306: m_v.dateTime = countedText(entry); break;
-        case 315: m_v.artist = countedText(entry); break;
-        case 33432: m_v.copyright = fixedText(entry); break;
+        case 271:
+            m_v.make = fixedText(entry);
+            break;
+        case 272:
+            m_v.model = fixedText(entry);
+            break;
+        case 274:
+            m_v.orientation = shortValue(entry);
+            break;
+        case 282:
+            m_v.xResolution = rationalValue(entry);
+            break;
+        case 283:
+            m_v.yResolution = rationalValue(entry);
+            break;
+        case 296:
+            m_v.resolutionUnit = shortValue(entry);
+            break;
+        case 305:
+            m_v.software = countedText(entry);
+            break;
+        case 306:
+            m_v.dateTime = countedText(entry);
+            break;
+        case 315:
+            m_v.artist = countedText(entry);
+            break;
+        case 33432:
+            m_v.copyright = fixedText(entry);
+            break;
         case kTagExifPointer:
             m_v.exifDirectoryMet = true;
             walk(m_header + longValue(entry), true);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
     void readSubDirectoryEntry(uint16_t tag, qint64 entry)
     {
         switch (tag) {
-        case 33434: m_v.exposureTime = rationalValue(entry); break;
-        case 33437: m_v.fNumber = rationalValue(entry); break;
-        case 34850: m_v.exposureProgram = shortValue(entry); break;
-        case 34855: m_v.isoRating = shortValue(entry); break;
-        case 36864: m_v.exifVersion = versionText(entry); break;
-        case 36867: m_v.dateTimeOriginal = dateText(entry); break;
-        case 36868: m_v.dateTimeDigitized = dateText(entry); break;
-        case 37122: m_v.compressedBitsPerPixel = rationalValue(entry); break;
-        case 37377: m_v.shutterSpeed = 1.0 / std::pow(2.0, rationalValue(entry)); break;
-        case 37378: m_v.aperture = std::pow(1.4142, rationalValue(entry)); break;
-        case 37379: m_v.brightness = rationalValue(entry); break;
-        case 37380: m_v.exposureBias = rationalValue(entry); break;
-        case 37381: m_v.maxAperture = std::pow(1.4142, rationalValue(entry)); break;
-        case 37382: m_v.subjectDistance = rationalValue(entry); break;
-        case 37383: m_v.meteringMode = shortValue(entry); break;
-        case 37384: m_v.lightSource = shortValue(entry); break;
-        case 37385: m_v.flash = shortValue(entry); break;
-        case 37386: m_v.focalLength = rationalValue(entry); break;
-        case 40960: m_v.flashPixVersion = versionText(entry); break;
-        case 40961: m_v.colorSpace = shortValue(entry); break;
-        case 40962: dimension(entry, m_v.width); break;
-        case 40963: dimension(entry, m_v.height); break;
-        case 41486: m_v.ccdXResolution = rationalValue(entry); break;
-        case 41487: m_v.ccdYResolution = rationalValue(entry); break;
-        case 41488: m_v.ccdResolutionUnit = shortValue(entry); break;
-        case kTagSensingMethod: m_v.sensingMethod = shortValue(entry); break;
-        default: break;
+        case 33434:
+            m_v.exposureTime = rationalValue(entry);
+            break;
+        case 33437:
+            m_v.fNumber = rationalValue(entry);
+            break;
+        case 34850:
+            m_v.exposureProgram = shortValue(entry);
+            break;
+        case 34855:
+            m_v.isoRating = shortValue(entry);
+            break;
+        case 36864:
+            m_v.exifVersion = versionText(entry);
+            break;
+        case 36867:
+            m_v.dateTimeOriginal = dateText(entry);
+            break;
+        case 36868:
+            m_v.dateTimeDigitized = dateText(entry);
+            break;
+        case 37122:
+            m_v.compressedBitsPerPixel = rationalValue(entry);
+            break;
+        case 37377:
+            m_v.shutterSpeed = 1.0 / std::pow(2.0, rationalValue(entry));
+            break;
+        case 37378:
+            m_v.aperture = std::pow(1.4142, rationalValue(entry));
+            break;
+        case 37379:
+            m_v.brightness = rationalValue(entry);
+            break;
+        case 37380:
+            m_v.exposureBias = rationalValue(entry);
+            break;
+        case 37381:
+            m_v.maxAperture = std::pow(1.4142, rationalValue(entry));
+            break;
+        case 37382:
+            m_v.subjectDistance = rationalValue(entry);
+            break;
+        case 37383:
+            m_v.meteringMode = shortValue(entry);
+            break;
+        case 37384:
+            m_v.lightSource = shortValue(entry);
+            break;
+        case 37385:
+            m_v.flash = shortValue(entry);
+            break;
+        case 37386:
+            m_v.focalLength = rationalValue(entry);
+            break;
+        case 40960:
+            m_v.flashPixVersion = versionText(entry);
+            break;
+        case 40961:
+            m_v.colorSpace = shortValue(entry);
+            break;
+        case 40962:
+            dimension(entry, m_v.width);
+            break;
+        case 40963:
+            dimension(entry, m_v.height);
+            break;
+        case 41486:
+            m_v.ccdXResolution = rationalValue(entry);
+            break;
+        case 41487:
+            m_v.ccdYResolution = rationalValue(entry);
+            break;
+        case 41488:
+            m_v.ccdResolutionUnit = shortValue(entry);
+            break;
+        case kTagSensingMethod:
+            m_v.sensingMethod = shortValue(entry);
+            break;
+        default:
+            break;
         }
     }
 

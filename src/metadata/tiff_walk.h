@@ -16,12 +16,12 @@ struct ExifValues {
     QString make, model, software, dateTime, artist, copyright, dateTimeOriginal, dateTimeDigitized;
     // numbers
     double xResolution = 0, yResolution = 0, exposureTime = 0, fNumber = 0, compressedBitsPerPixel = 0,
-           shutterSpeed = 0, aperture = 0, brightness = 0, exposureBias = 0, maxAperture = 0,
-           subjectDistance = 0, focalLength = 0, ccdXResolution = 0, ccdYResolution = 0,
-           isoRating = 0, width = 0, height = 0, sensingMethod = 0;
+           shutterSpeed = 0, aperture = 0, brightness = 0, exposureBias = 0, maxAperture = 0, subjectDistance = 0,
+           focalLength = 0, ccdXResolution = 0, ccdYResolution = 0, isoRating = 0, width = 0, height = 0,
+           sensingMethod = 0;
     // codes; the flash starts at -1 so a photo without the tag reads "" rather than "No"
-    int32_t orientation = 0, resolutionUnit = 0, exposureProgram = 0, meteringMode = 0,
-            lightSource = 0, flash = -1, colorSpace = 0, ccdResolutionUnit = 0;
+    int32_t orientation = 0, resolutionUnit = 0, exposureProgram = 0, meteringMode = 0, lightSource = 0, flash = -1,
+            colorSpace = 0, ccdResolutionUnit = 0;
     // 4-byte version texts
     QString exifVersion, flashPixVersion;
 

@@ -16,8 +16,8 @@ struct TiffEntry {
     uint16_t type = 0;
     uint32_t count = 0;
     Kind kind = Kind::Value;
-    uint32_t value = 0;   // Kind::Value: the value field as a number in the block's byte order
-    QByteArray raw;       // Kind::Value with raw bytes (4, left-aligned) or Kind::Data: the data
+    uint32_t value = 0; // Kind::Value: the value field as a number in the block's byte order
+    QByteArray raw;     // Kind::Value with raw bytes (4, left-aligned) or Kind::Data: the data
     bool rawValue = false;
 };
 

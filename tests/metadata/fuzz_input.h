@@ -54,7 +54,9 @@ inline QString writeInput(const QString& dir, const QByteArray& input)
     case 5: {
         // Magic, version, filler, one entry: the resource fork at byte 38, as long as the data.
         QByteArray companion = QByteArray::fromHex("0005160700020000") + QByteArray(16, '\0');
-        companion += QByteArray::fromHex("0001" "00000002" "00000026");
+        companion += QByteArray::fromHex("0001"
+                                         "00000002"
+                                         "00000026");
         const quint32 n = quint32(rest.size());
         companion += char(n >> 24);
         companion += char((n >> 16) & 0xFF);

@@ -239,10 +239,10 @@ QByteArray appleDouble(const QByteArray& type, int16_t id, const QByteArray& dat
     // Resource fork: 256-byte header area, data, map.
     QByteArray forkData = be32(uint32_t(data.size())) + data;
     QByteArray map(16 + 4 + 2 + 2, '\0');
-    map += be16(28);        // type list offset from the map start
-    map += be16(28 + 2 + 8 + 12); // name list (empty)
-    map += be16(0);         // one type
-    map += type + be16(0) + be16(2 + 8); // one resource, its list after the type list entry
+    map += be16(28);                                    // type list offset from the map start
+    map += be16(28 + 2 + 8 + 12);                       // name list (empty)
+    map += be16(0);                                     // one type
+    map += type + be16(0) + be16(2 + 8);                // one resource, its list after the type list entry
     map += be16(uint16_t(id)) + be16(0xFFFF) + be32(0); // attributes 0, data offset 0
     map += be32(0);
     QByteArray fork = be32(256) + be32(uint32_t(256 + forkData.size())) + be32(uint32_t(forkData.size())) +

@@ -98,8 +98,7 @@ void TestExifCorpus::reference_data()
         const QStringList f = QString::fromUtf8(tsv.readLine()).chopped(1).split(QLatin1Char('\t'));
         if (f.size() < 6)
             continue;
-        QTest::newRow(qPrintable(f[0])) << f[0] << orientationText(f[1]) << referenceText(f[4])
-                                        << referenceText(f[5]);
+        QTest::newRow(qPrintable(f[0])) << f[0] << orientationText(f[1]) << referenceText(f[4]) << referenceText(f[5]);
         ++rows;
     }
     QVERIFY(rows > 70);

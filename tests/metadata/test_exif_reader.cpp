@@ -93,8 +93,8 @@ void TestExifReader::tagValues_data()
     row("focal length denominator -3", base, ex({rationalEntry(37386, 1, -3, 10)}), "Focal Length", 0.0);
     row("x resolution 300/7", Entries{rationalEntry(282, 300, 7), exifPointer()}, none, "Horizontal Resolution",
         42.857);
-    row("y resolution denominator 0", Entries{rationalEntry(283, 72, 0), exifPointer()}, none,
-        "Vertical Resolution", 0.0);
+    row("y resolution denominator 0", Entries{rationalEntry(283, 72, 0), exifPointer()}, none, "Vertical Resolution",
+        0.0);
     row("ccd resolutions", base, ex({rationalEntry(41486, 4000, 3), rationalEntry(41487, 1, 2)}),
         "Horizontal CCD Resolution", 1333.333);
     row("compressed bits", base, ex({rationalEntry(37122, 5, 2)}), "Compressed Bits Per Pixel", 2.5);
@@ -129,16 +129,15 @@ void TestExifReader::tagValues_data()
     row("make trimmed", Entries{textEntry(271, "  Canon  "), exifPointer()}, none, "Manufacturer", "Canon");
     row("make in the value field", Entries{textEntry(271, "LG"), exifPointer()}, none, "Manufacturer", "LG");
     const TiffEntry unclosedModel{272, 2, 5, TiffEntry::Kind::Data, 0, "CanonHHH", true};
-    row("model without closing zero stops at its count", Entries{unclosedModel, exifPointer()}, none, "Model",
-        "Canon");
+    row("model without closing zero stops at its count", Entries{unclosedModel, exifPointer()}, none, "Model", "Canon");
     row("software", Entries{textEntry(305, "GIMP 2.4.5"), exifPointer()}, none, "Software", "GIMP 2.4.5");
     row("software at offset 0", Entries{rawEntry(305, 2, 10, 0), exifPointer()}, none, "Software", "");
     row("date time", Entries{textEntry(306, "2008:07:31 10:05:49"), exifPointer()}, none, "Date Time",
         "2008:07:31 10:05:49");
     row("artist", Entries{textEntry(315, "Someone"), exifPointer()}, none, "Artist", "Someone");
     row("copyright", Entries{textEntry(33432, "(c) Someone"), exifPointer()}, none, "Copyright", "(c) Someone");
-    row("tag twice keeps the last", Entries{shortEntry(274, 3), shortEntry(274, 8), exifPointer()}, none,
-        "Orientation", "Left bottom");
+    row("tag twice keeps the last", Entries{shortEntry(274, 3), shortEntry(274, 8), exifPointer()}, none, "Orientation",
+        "Left bottom");
     row("ifd0 goes on after the pointer",
         Entries{textEntry(271, "Maker"), exifPointer(), longEntry(34853, 4000), shortEntry(274, 6)}, none,
         "Orientation", "Right top");
@@ -148,8 +147,8 @@ void TestExifReader::tagValues_data()
         Entries{shortEntry(1, 1), shortEntry(2, 2), exifPointer(), shortEntry(3, 3), shortEntry(274, 5)},
         ex({shortEntry(34855, 100)}), "Orientation", "Left top");
     row("ifd0 tags are not read in the sub-directory", base, ex({shortEntry(274, 6)}), "Orientation", "");
-    row("sub-directory tags are not read in ifd0", Entries{shortEntry(34855, 100), exifPointer()}, none,
-        "ISO Rating", 0.0);
+    row("sub-directory tags are not read in ifd0", Entries{shortEntry(34855, 100), exifPointer()}, none, "ISO Rating",
+        0.0);
 }
 
 void TestExifReader::tagValues()
@@ -174,10 +173,22 @@ void TestExifReader::completeResult()
 {
     const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(jpeg(tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)})));
     QCOMPARE(d.size(), qsizetype(34));
-    const QStringList numbers = {"Horizontal Resolution", "Vertical Resolution", "Width", "Height", "Shutter Speed",
-                                 "Aperture", "Focal Length", "Subject Distance", "ISO Rating", "Brightness",
-                                 "Exposure Bias", "Maximum Aperture", "Horizontal CCD Resolution",
-                                 "Vertical CCD Resolution", "Compressed Bits Per Pixel", "Version",
+    const QStringList numbers = {"Horizontal Resolution",
+                                 "Vertical Resolution",
+                                 "Width",
+                                 "Height",
+                                 "Shutter Speed",
+                                 "Aperture",
+                                 "Focal Length",
+                                 "Subject Distance",
+                                 "ISO Rating",
+                                 "Brightness",
+                                 "Exposure Bias",
+                                 "Maximum Aperture",
+                                 "Horizontal CCD Resolution",
+                                 "Vertical CCD Resolution",
+                                 "Compressed Bits Per Pixel",
+                                 "Version",
                                  "Flash Pix Version"};
     for (const char* key : EXIFInfo::kInfoKeys) {
         const QVariant v = value(d, key);
@@ -202,21 +213,23 @@ void TestExifReader::failures_data()
     QFile::link(QDir(dir).filePath("gone.jpg"), alias);
     QTest::newRow("alias leading nowhere") << alias << "Can't get alias file info";
     QTest::newRow("missing file") << QDir(dir).filePath("missing.jpg") << "File does not contain EXIF info";
-    QTest::newRow("png") << writeFile(dir, "a.png", QByteArray::fromHex("89504E470D0A1A0A") + tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}))
+    QTest::newRow("png") << writeFile(dir, "a.png",
+                                      QByteArray::fromHex("89504E470D0A1A0A") +
+                                          tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}))
                          << "File does not contain EXIF info";
     QTest::newRow("gif") << writeFile(dir, "a.gif", "GIF89a" + tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}))
                          << "File does not contain EXIF info";
     QTest::newRow("orientation without exif pointer")
         << jpeg(tiffBlock(false, {shortEntry(274, 6)}), "nopointer.jpg") << "File does not contain EXIF info";
-    QTest::newRow("jpeg without tiff header") << writeFile(dir, "plain.jpg", QByteArray::fromHex("FFD8FFE0FFD9"))
-                                              << "File does not contain EXIF info";
+    QTest::newRow("jpeg without tiff header")
+        << writeFile(dir, "plain.jpg", QByteArray::fromHex("FFD8FFE0FFD9")) << "File does not contain EXIF info";
     QByteArray far = tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)});
     far.replace(4, 4, QByteArray::fromHex("7FFFFFF0"));
     QTest::newRow("ifd0 offset past the end") << jpeg(far, "far.jpg") << "File does not contain EXIF info";
     QTest::newRow("photoshop without 1058")
         << writeFile(dir, "a.psd", photoshopDocument({{1005, "", "1234"}})) << "File does not contain EXIF info";
-    QTest::newRow("eps without 1058")
-        << writeFile(dir, "a.eps", plainEps(hexRecords({{1005, "", "1234"}}), 64, "\r")) << "File does not contain EXIF info";
+    QTest::newRow("eps without 1058") << writeFile(dir, "a.eps", plainEps(hexRecords({{1005, "", "1234"}}), 64, "\r"))
+                                      << "File does not contain EXIF info";
 }
 
 void TestExifReader::failures()
@@ -265,19 +278,18 @@ void TestExifReader::blockPaths_data()
     QTest::addColumn<QString>("orientation");
 
     for (const bool little : {false, true}) {
-        const QByteArray block = tiffBlock(little, {shortEntry(274, little ? 6 : 8), exifPointer()},
-                                           {shortEntry(34855, 400)});
+        const QByteArray block =
+            tiffBlock(little, {shortEntry(274, little ? 6 : 8), exifPointer()}, {shortEntry(34855, 400)});
         const QString o = little ? "Right top" : "Left bottom";
         const char* order = little ? "II" : "MM";
         QTest::addRow("tiff %s", order) << "a.tif" << block << QByteArray() << o;
         QTest::addRow("jpeg %s", order) << "a.jpg" << exifJpeg(block) << QByteArray() << o;
         QTest::addRow("photoshop %s", order)
             << "a.psd" << photoshopDocument({{1005, "x", "12"}, {1058, "", block}}) << QByteArray() << o;
-        QTest::addRow("eps %s", order) << "a.eps" << plainEps(hexRecords({{1058, "", block}}), 64, "\r")
-                                       << QByteArray() << o;
-        QTest::addRow("dos eps %s", order) << "a.eps"
-                                           << dosEps(plainEps(hexRecords({{1058, "", block}}), 64, "\r\n"))
-                                           << QByteArray() << o;
+        QTest::addRow("eps %s", order) << "a.eps" << plainEps(hexRecords({{1058, "", block}}), 64, "\r") << QByteArray()
+                                       << o;
+        QTest::addRow("dos eps %s", order)
+            << "a.eps" << dosEps(plainEps(hexRecords({{1058, "", block}}), 64, "\r\n")) << QByteArray() << o;
         QTest::addRow("resource fork of a png %s", order)
             << "a.png" << QByteArray::fromHex("89504E470D0A1A0A") << appleDouble("8BIM", 1058, block) << o;
     }

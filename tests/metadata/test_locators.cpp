@@ -64,14 +64,14 @@ void TestLocators::signatureSearch_data()
     QTest::newRow("exif jpeg MM") << fixtures::exifJpeg(kTiffBE) << "JPEG" << qint64(13) << false;
     QTest::newRow("exif jpeg II") << fixtures::exifJpeg(kTiffLE) << "JPEG" << qint64(13) << true;
     QTest::newRow("type code in lower case") << fixtures::exifJpeg(kTiffLE) << "jpeg" << qint64(13) << true;
-    QTest::newRow("jpeg without signature") << QByteArray::fromHex("FFD8FFE0") + filler(70000) << "JPEG"
-                                            << qint64(-1) << false;
-    QTest::newRow("MM wins over earlier II") << filler(19) + ii + filler(276) + mm + filler(10) << "JPEG"
-                                             << qint64(300) << false;
+    QTest::newRow("jpeg without signature")
+        << QByteArray::fromHex("FFD8FFE0") + filler(70000) << "JPEG" << qint64(-1) << false;
+    QTest::newRow("MM wins over earlier II")
+        << filler(19) + ii + filler(276) + mm + filler(10) << "JPEG" << qint64(300) << false;
     QTest::newRow("MM in a thumbnail before the real II")
         << QByteArray::fromHex("FFD8") + filler(8) + mm + fixtures::exifJpeg(kTiffLE) << "JPEG" << qint64(11) << false;
-    QTest::newRow("lower-case mm matches") << filler(4) + QByteArray::fromHex("6D6D002A") << "JPEG" << qint64(5)
-                                           << false;
+    QTest::newRow("lower-case mm matches")
+        << filler(4) + QByteArray::fromHex("6D6D002A") << "JPEG" << qint64(5) << false;
     QTest::newRow("signature at the block's last bytes") << filler(65532) + ii << "JPEG" << qint64(65533) << true;
     QTest::newRow("signature past the block") << filler(65533) + ii << "JPEG" << qint64(-1) << false;
 }
@@ -108,8 +108,7 @@ void TestLocators::photoshopWalk_data()
     QTest::newRow("1058 first, empty name (pad)") << QList<PsdResource>{exif} << 0 << true;
     QTest::newRow("after others, odd name (no pad)")
         << QList<PsdResource>{{1005, "abc", "12345678"}, {1036, "", "odd"}, {1058, "abc", kTiffBE}} << 0 << true;
-    QTest::newRow("even names (pad)")
-        << QList<PsdResource>{{1005, "ab", "1"}, {1058, "wxyz", kTiffBE}} << 0 << true;
+    QTest::newRow("even names (pad)") << QList<PsdResource>{{1005, "ab", "1"}, {1058, "wxyz", kTiffBE}} << 0 << true;
     QTest::newRow("with colour-mode data") << QList<PsdResource>{exif} << 768 << true;
     QTest::newRow("without 1058") << QList<PsdResource>{{1005, "", "1234"}, {1057, "", "abc"}} << 0 << false;
     QTest::newRow("no resources") << QList<PsdResource>{} << 0 << false;
@@ -180,13 +179,11 @@ void TestLocators::epsSection_data()
     const QByteArray hex = fixtures::hexRecords(records);
     QTest::newRow("plain, CR lines") << fixtures::plainEps(hex, 64, "\r") << kTiffBE;
     QTest::newRow("plain, CR LF lines keep the LF") << fixtures::plainEps(hex, 64, "\r\n") << QByteArray();
-    QTest::newRow("plain, LF lines: 1058 after the first break")
-        << fixtures::plainEps(hex, 64, "\n") << QByteArray();
+    QTest::newRow("plain, LF lines: 1058 after the first break") << fixtures::plainEps(hex, 64, "\n") << QByteArray();
     QTest::newRow("plain, LF lines: all records on one line")
         << fixtures::plainEps(hex, int(hex.size()), "\n") << kTiffBE;
     QTest::newRow("dos header, LF lines") << fixtures::dosEps(fixtures::plainEps(hex, 64, "\n")) << kTiffBE;
-    QTest::newRow("dos header at 100, CR LF")
-        << fixtures::dosEps(fixtures::plainEps(hex, 64, "\r\n"), 100) << kTiffBE;
+    QTest::newRow("dos header at 100, CR LF") << fixtures::dosEps(fixtures::plainEps(hex, 64, "\r\n"), 100) << kTiffBE;
     QTest::newRow("no 1058") << fixtures::plainEps(fixtures::hexRecords({records[0]}), 64, "\r") << QByteArray();
 }
 
@@ -240,7 +237,8 @@ void TestLocators::hexRecords_data()
     QTest::newRow("name of 2, pad") << rec(1005, "ab", "x") + rec(1058, "ab", "EXIF") << QByteArray("EXIF");
     QTest::newRow("data size 5, 2 pad digits") << rec(1005, "", "12345") + rec(1058, "", "EXIF") << QByteArray("EXIF");
     QTest::newRow("literal size 5 record")
-        << QByteArray("3842494D03ED0000000000051122334455003842494D04220000000000020102") << QByteArray::fromHex("0102");
+        << QByteArray("3842494D03ED0000000000051122334455003842494D04220000000000020102")
+        << QByteArray::fromHex("0102");
     QTest::newRow("lower-case signature") << rec(1058, "", "EXIF").toLower() << QByteArray("EXIF");
     QTest::newRow("first of two 1058") << rec(1058, "", "one") + rec(1058, "", "two") << QByteArray("one");
     QTest::newRow("no signature") << QByteArray("%!PS-Adobe") << QByteArray();
@@ -249,7 +247,8 @@ void TestLocators::hexRecords_data()
     // A size of 2^31 or more is taken as the unsigned number it spells: the walk moves past the
     // end instead of turning back, and ends.
     QTest::newRow("size FFFFFFF9") << QByteArray("3842494D03ED0000FFFFFFF9") + rec(1058, "", "EXIF") << QByteArray();
-    QTest::newRow("1058 with truncated data") << QByteArray("3842494D0422000000000010AABB") << QByteArray::fromHex("AABB");
+    QTest::newRow("1058 with truncated data")
+        << QByteArray("3842494D0422000000000010AABB") << QByteArray::fromHex("AABB");
 }
 
 void TestLocators::hexRecords()
