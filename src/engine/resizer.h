@@ -33,8 +33,10 @@ ResizePlacement resizePlacement(QSize source, QSize box, bool fill, bool keepBox
 // on the background, with an optional one-pixel border in borderColour (any border other than 0),
 // the percentage label in white with a black shadow at its lower right corner (label), and a mask
 // whose soft three-step edge fades around the photo (shadow). The source is only read.
-// A null source shows "Erreur: objet image manquant" and gives a null picture. A source of zero
-// width or height, a box of zero size or a result that cannot be made gives a null picture.
+// A null source shows "Erreur: objet image manquant" and gives a null picture; a picture of zero
+// width or height is a null picture too (an image cannot have one side of 0 pixels), so it is
+// answered the same way instead of dividing by zero. A box of zero size or a result that cannot be
+// made gives a null picture without a message.
 platform::Picture globalResizePicture2(const platform::Picture& picture, int boxWidth, int boxHeight,
                                        QColor background, bool shadow, bool label, bool fill, bool keepBox,
                                        int border, QColor borderColour);
