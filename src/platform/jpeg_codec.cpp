@@ -7,8 +7,11 @@
 
 #include <QFile>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <jerror.h>
 
@@ -32,6 +35,29 @@ public:
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 };
+
+// A decoded photo is the largest picture the program makes, and first touching that much fresh
+// memory page by page costs more than decoding into it. Large buffers are therefore asked for in
+// huge pages where the kernel offers them (transparent huge pages on request).
+QImage allocatePicture(int width, int height)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (bytes < 4 * kHugePage)
+        return QImage(width, height, QImage::Format_RGB32);
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* data = std::aligned_alloc(kHugePage, rounded);
+    if (!data)
+        return {};
+#ifdef MADV_HUGEPAGE
+    madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    QImage image(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                 [](void* p) { std::free(p); }, data);
+    if (image.isNull())
+        std::free(data);
+    return image;
+}
 
 // Warnings that say nothing about the picture's pixels; every other warning means damage.
 bool harmlessWarning(int code)
@@ -125,7 +151,7 @@ Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options)
         if (!cmyk && d.info.output_components != 4)
             return {};
 
-        QImage image(int(d.info.output_width), int(d.info.output_height), QImage::Format_RGB32);
+        QImage image = allocatePicture(int(d.info.output_width), int(d.info.output_height));
         if (image.isNull())
             return {};
         if (cmyk)
