@@ -97,8 +97,8 @@ void composeAndSave(const PreparedPrint& print, const platform::FolderItem& f, d
     exporter.ResolutionUnit = kResolutionUnit;
     exporter.File = destination->file.absolutePath();
     exporter.Quality = kQuality;
-    exporter.Picture = platform::BitmapMBS(composed);
-    composed = {};
+    // The composed print has no mask: it is its own bitmap form, handed over without a copy.
+    exporter.Picture = std::move(composed);
     // Encoded in memory first: a failed export writes nothing under the print's name.
     QByteArray bytes;
     std::optional<Destination> written;

@@ -1,94 +1,121 @@
 #include "engine/print_composer.h"
 
+#include "engine/print_blur.h"
 #include "engine/resizer.h"
 #include "platform/desktop.h"
+#include "platform/picture_pixels.h"
 
 #include <QColor>
+
+#include <array>
+#include <optional>
+
+// The print is the result of a chain of whole-picture operations: paper and photo blended, the
+// inverted and darkened vignetting drawn into the blend's mask, the blend drawn on black, the
+// frame drawn over it, then the stripes. Run literally, that chain allocates and walks a dozen
+// pictures of the print's size. Here every per-channel step is taken from the picture operations
+// themselves, applied once to a 256-value ramp, and the chain runs as one pass over the print
+// through those tables. The results are the operations' own, pixel for pixel.
 
 namespace compose {
 namespace {
 
+using platform::pixels::Lut;
 const QRect kPhotoWindow(kPhotoLeft, kPhotoTop, kPhotoWidth, kPhotoHeight);
 
-// The photo covering the window, tinted and, by the setting, blurred by a 5-tap box.
-platform::Picture tintedPhoto(const PreparedPrint& print, bool blur)
+struct ChannelLuts {
+    Lut r, g, b;
+};
+
+// A 256 x 1 picture whose pixel i is grey i, or the colour c in every pixel.
+platform::Picture ramp()
 {
+    QImage img(256, 1, QImage::Format_RGB32);
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(0));
+    for (int i = 0; i < 256; ++i)
+        line[i] = qRgb(i, i, i);
+    return platform::Picture(img);
+}
+
+platform::Picture flat(QRgb c)
+{
+    return platform::Picture::filled(256, 1, QColor::fromRgb(c));
+}
+
+ChannelLuts lutsOf(const platform::Picture& mapped)
+{
+    ChannelLuts l;
+    const auto* line = reinterpret_cast<const QRgb*>(mapped.image.constScanLine(0));
+    for (int i = 0; i < 256; ++i) {
+        l.r[i] = uchar(qRed(line[i]));
+        l.g[i] = uchar(qGreen(line[i]));
+        l.b[i] = uchar(qBlue(line[i]));
+    }
+    return l;
+}
+
+// The photo covering the window at the print's own size, with the tint already applied when it
+// has to come before the blur (otherwise the tint joins the blend's tables).
+struct WindowPhoto {
+    QImage image;      // RGB32, kPhotoWidth x kPhotoHeight; null at level 0 (paper only)
+    ChannelLuts toDeveloped; // photo value -> developed value (tint when not applied, then blend)
+};
+
+WindowPhoto windowPhoto(const PreparedPrint& print, double level, bool blur)
+{
+    WindowPhoto out;
+    const double t = level * (1.0 / print.steps);
+    if (t == 0.0)
+        return out; // the blend is the paper alone
     if (print.gOriginal.isNull())
         throw NilObjectException("photo");
     platform::Picture photo = globals::globalResizePicture2(print.gOriginal, kPhotoWidth, kPhotoHeight, Qt::black,
                                                             false, false, true, true, 0, Qt::black);
     if (photo.isNull())
         throw NilObjectException("scaled photo");
-    photo = platform::ChangeContrastMBS(photo, print.colorR, print.colorG, print.colorB);
+
+    platform::Picture tone = platform::ChangeContrastMBS(ramp(), print.colorR, print.colorG, print.colorB);
     if (blur) {
-        platform::Convolution box;
-        box.horizontal.assign(5, 0.2);
-        box.vertical.assign(5, 0.2);
-        box.channels = 7;
-        platform::Picture blurred;
-        // A filter that fails leaves its destination as the source was.
-        if (platform::convolve(photo, box, blurred) && !blurred.isNull())
-            photo = std::move(blurred);
+        // The tint comes before the blur: it is applied on the way into the first pass.
+        const ChannelLuts tint = lutsOf(tone);
+        photo = platform::Picture(boxBlur5(photo.image, tint.r, tint.g, tint.b));
+        if (photo.isNull())
+            throw std::bad_alloc();
+        tone = ramp();
     }
-    return photo;
+    tone = platform::BlendPicturesMBS(tone, t, flat(kPaperColour), 1.0 - t);
+    out.toDeveloped = lutsOf(tone);
+    out.image = platform::pixels::asRgb32(photo.image);
+    return out;
 }
 
-// The photo emerging from the paper colour as far as the level says. The ends need no mixing:
-// weights (0, 1) give the paper and (1, 0) the photo exactly.
-platform::Picture developedPhoto(const PreparedPrint& print, double level, bool blur)
+// The vignetting picture's colour -> the grey it leaves in the developed photo's mask: inverted,
+// then shifted by the brightness b.
+ChannelLuts vignettingLuts(double b)
 {
-    const double t = level * (1.0 / print.steps);
-    platform::Picture paper = platform::Picture::filled(kPhotoWidth, kPhotoHeight, QColor::fromRgb(kPaperColour));
-    if (t <= 0.0)
-        return paper;
-    platform::Picture photo = tintedPhoto(print, blur);
-    if (t == 1.0)
-        return photo;
-    return platform::BlendPicturesMBS(photo, t, paper, 1.0 - t);
+    return lutsOf(platform::ChangeBrightnessLinearMBS(platform::InvertMBS(ramp()), b));
 }
 
-// The inverted, darkened vignetting picture into the developed photo's mask, as if drawn whole
-// at (-92, -96): only the part under the photo window matters, so only that part is worked on.
-void drawVignetting(platform::Picture& developed, const platform::PngPicture& vignetting, double b)
+// The stripe texture stretched over the print and shifted by (dx, dy). Drawn lightening into
+// black, the canvas is the stretched texture itself; lightening it into the frame's mask (or its
+// inverse) afterwards is the same as drawing it there. A failed draw leaves the canvas black, as
+// a failed draw leaves the mask unchanged.
+QImage stretchedTexture(QSize printSize, const platform::Picture& texture, const platform::Picture& noise,
+                        const StripeDraws& draws, int drawsExpected)
 {
-    const QRect part = kPhotoWindow.intersected(QRect(0, 0, vignetting.width(), vignetting.height()));
-    if (part.isEmpty())
-        return;
-    platform::PngPicture window;
-    window.rgba = vignetting.rgba.copy(part);
-    developed.drawIntoMask(platform::ChangeBrightnessLinearMBS(platform::InvertMBS(window.Pict()), b),
-                           part.x() - kPhotoLeft, part.y() - kPhotoTop);
-}
-
-void drawTexture(platform::Picture& target, const platform::Picture& texture, const platform::Picture& noise,
-                 const StripeDraws& draws)
-{
+    platform::Picture canvas = platform::Picture::filled(printSize.width(), printSize.height(), Qt::black);
     const QRect source(0, 0, noise.width(), noise.height());
-    const QRect destination(-draws.dx, -draws.dy, target.width() + draws.dx, target.height() + draws.dy);
-    if (!platform::DrawPictureMBS(target, texture, source, destination, kStripeDrawMode))
-        platform::desktop().messageBox(QStringLiteral("oups"));
+    const QRect destination(-draws.dx, -draws.dy, printSize.width() + draws.dx, printSize.height() + draws.dy);
+    if (!platform::DrawPictureMBS(canvas, texture, source, destination, kStripeDrawMode)) {
+        for (int i = 0; i < drawsExpected; ++i)
+            platform::desktop().messageBox(QStringLiteral("oups"));
+    }
+    return canvas.image;
 }
 
-// Dark stripes on the card: the stripe colour shows where the texture, laid into the frame's
-// mask, is dark.
-void paperStripes(platform::Picture& print, const platform::PngPicture& frame, const platform::Picture& texture,
-                  const platform::Picture& noise, const StripeDraws& draws)
+inline QRgb maxChannels(QRgb texture, int level)
 {
-    platform::Picture p1 = platform::BitmapMBS(frame.Mask());
-    drawTexture(p1, texture, noise, draws);
-    platform::Picture p2 = platform::Picture::filled(print.width(), print.height(), QColor::fromRgb(kPaperStripeColour));
-    p2.drawIntoMask(p1, 0, 0);
-    p1 = {};
-    print.drawPicture(p2, 0, 0);
-}
-
-// Light stripes on the photo: the inverted texture, laid into the photo window, is added.
-void photoStripes(platform::Picture& print, const platform::PngPicture& frame, const platform::Picture& texture,
-                  const platform::Picture& noise, const StripeDraws& draws)
-{
-    platform::Picture p1 = platform::BitmapMBS(platform::InvertMBS(frame.Mask()));
-    drawTexture(p1, texture, noise, draws);
-    print = platform::BlendPicturesMBS(print, 1.0, platform::InvertMBS(p1), 1.0);
+    return qRgb(std::max(qRed(texture), level), std::max(qGreen(texture), level), std::max(qBlue(texture), level));
 }
 
 } // namespace
@@ -113,35 +140,84 @@ platform::Picture stripeTexture(const platform::Picture& noise, int k)
 platform::Picture composePrint(const PreparedPrint& print, double level, const CompositionSettings& settings,
                                const StripeDraws& draws, const PrintAssets& assets)
 {
+    namespace px = platform::pixels;
     if (print.steps <= 0)
         throw NilObjectException("steps");
     if (!assets.frame || assets.frame->isNull())
         throw NilObjectException("frame picture");
     if (!assets.vignetting || assets.vignetting->isNull())
         throw NilObjectException("vignetting picture");
-    const platform::PngPicture& frame = *assets.frame;
+    const bool stripes = settings.noisePaper || settings.noisePhoto;
+    if (stripes && (!assets.texture || assets.texture->isNull()))
+        throw NilObjectException("stripe texture");
 
-    platform::Picture developed = developedPhoto(print, level, settings.blur);
-    const double b = vignettingBrightness(level, print.steps, settings.vignettingValue);
-    developed.ensureMask();
-    drawVignetting(developed, *assets.vignetting, b);
+    const QImage frame = assets.frame->rgba.convertToFormat(QImage::Format_ARGB32);
+    const QImage vignetting = assets.vignetting->rgba.convertToFormat(QImage::Format_ARGB32);
+    const int width = frame.width();
+    const int height = frame.height();
 
-    platform::Picture composed = platform::Picture::filled(frame.width(), frame.height());
-    composed.fillRect(kPhotoWindow, Qt::black);
-    composed.drawPicture(developed, kPhotoLeft, kPhotoTop);
-    developed = {};
-    composed.drawPicture(frame.CombinePictureWithMask(), 0, 0);
+    const WindowPhoto photo = windowPhoto(print, level, settings.blur);
+    const ChannelLuts vig = vignettingLuts(vignettingBrightness(level, print.steps, settings.vignettingValue));
+    const QRgb paper = kPaperColour | 0xFF000000u;
+    const QRgb stripeColour = kPaperStripeColour | 0xFF000000u;
 
-    if (settings.noisePaper || settings.noisePhoto) {
-        if (!assets.texture || assets.texture->isNull())
-            throw NilObjectException("stripe texture");
-        const platform::Picture texture = stripeTexture(*assets.texture, draws.k);
-        if (settings.noisePaper)
-            paperStripes(composed, frame, texture, *assets.texture, draws);
-        if (settings.noisePhoto)
-            photoStripes(composed, frame, texture, *assets.texture, draws);
+    QImage texture;
+    if (stripes) {
+        texture = stretchedTexture(frame.size(), stripeTexture(*assets.texture, draws.k), *assets.texture, draws,
+                                   int(settings.noisePaper) + int(settings.noisePhoto));
     }
-    return composed;
+
+    QImage out(frame.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* f = px::row(frame, y);
+        const QRgb* v = y < vignetting.height() ? px::row(vignetting, y) : nullptr;
+        const QRgb* tex = stripes ? px::row(texture, y) : nullptr;
+        const bool windowRow = y >= kPhotoTop && y < kPhotoTop + kPhotoHeight;
+        const QRgb* p = windowRow && !photo.image.isNull() ? px::row(photo.image, y - kPhotoTop) : nullptr;
+        QRgb* d = px::row(out, y);
+        for (int x = 0; x < width; ++x) {
+            // Under the frame: white paper stock, or in the window the developed photo drawn on
+            // black through the vignetting mask.
+            QRgb under = 0xFFFFFFFFu;
+            if (windowRow && x >= kPhotoLeft && x < kPhotoLeft + kPhotoWidth) {
+                QRgb developed = paper;
+                if (p) {
+                    const QRgb s = p[x - kPhotoLeft];
+                    developed = qRgb(photo.toDeveloped.r[qRed(s)], photo.toDeveloped.g[qGreen(s)],
+                                     photo.toDeveloped.b[qBlue(s)]);
+                }
+                int coverage = 255;
+                if (v && x < vignetting.width()) {
+                    const QRgb c = v[x];
+                    coverage = 255 - px::grey(qRgb(vig.r[qRed(c)], vig.g[qGreen(c)], vig.b[qBlue(c)]));
+                }
+                under = coverage == 255 ? developed : coverage == 0 ? 0xFF000000u : px::mix(developed, 0xFF000000u, coverage);
+            }
+            const QRgb fc = f[x];
+            const int alpha = qAlpha(fc);
+            QRgb c = alpha == 255 ? (fc | 0xFF000000u) : alpha == 0 ? under : px::mix(fc | 0xFF000000u, under, alpha);
+            if (tex) {
+                if (settings.noisePaper) {
+                    // The stripe colour through the texture lightened into the frame's mask.
+                    const int cover = 255 - px::grey(maxChannels(tex[x], 255 - alpha));
+                    if (cover == 255)
+                        c = stripeColour;
+                    else if (cover != 0)
+                        c = px::mix(stripeColour, c, cover);
+                }
+                if (settings.noisePhoto) {
+                    // The texture lightened into the inverse mask, inverted, added.
+                    const QRgb m = maxChannels(tex[x], alpha);
+                    c = qRgb(std::min(255, qRed(c) + 255 - qRed(m)), std::min(255, qGreen(c) + 255 - qGreen(m)),
+                             std::min(255, qBlue(c) + 255 - qBlue(m)));
+                }
+            }
+            d[x] = c;
+        }
+    }
+    return platform::Picture(std::move(out));
 }
 
 } // namespace compose
