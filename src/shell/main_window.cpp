@@ -13,6 +13,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -105,6 +107,12 @@ void Window1::Layout()
     props.applyList(platform::layout::encode(platform::layout::windowEntries(
         0, 256, 256, 0, false, QStringLiteral("kelvara"), false, true, false, true, false, true, 1104)));
     setWindowIcon(QIcon(QPixmap::fromImage(resources::zorvikicone256().image)));
+    // Default placement: a little above the middle of the main screen, where a first launch
+    // shows it (a saved position replaces it).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center().x() - width() / 2, area.top() + (area.height() - height()) / 3);
+    }
 }
 
 void Window1::_CreateControls0()

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Installs Kelvara into a temporary prefix and uses it as a new user would, under Xvfb with a
+# compositing manager: launch (splash, main window), open a photo, develop it through the real
+# context menu, find the print, change a preference, quit, relaunch with Shift held.
+# Screenshots of every step are kept in the artifacts folder for a person to look at.
+set -euo pipefail
+build=$1
+artifacts=$2
+rm -rf "$artifacts"; mkdir -p "$artifacts"
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+step() { echo "== $*"; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+step "install into a temporary prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/kelvara" ] || fail "no launcher"
+[ -f "$prefix/lib/kelvara/datas" ] || fail "no data package"
+[ -f "$prefix/lib/kelvara/Kelvara/Resources/zorvik-icone256.jpg" ] || fail "no resources"
+[ -f "$prefix/share/icons/hicolor/256x256/apps/kelvara.png" ] || fail "no icon"
+desktop-file-validate "$prefix/share/applications/kelvara.desktop" || fail "desktop entry rejected"
+xmllint --noout "$prefix/share/mime/packages/kelvara.xml" || fail "MIME type file rejected"
+
+convert -size 1800x1200 gradient:'#f2a65a'-'#3a6ea5' -fill '#2b2b2b' -draw 'circle 900,600 900,900' \
+  "$work/photo.jpg"
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+prefix=$1; artifacts=$2; work=$3
+export HOME=$work/home
+mkdir -p "$HOME/Pictures"
+unset XDG_CONFIG_HOME XDG_PICTURES_DIR
+export XDG_RUNTIME_DIR=$work/runtime; mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+prefs="$HOME/.config/Kelvara prefs.plist"
+
+fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" || true; exit 1; }
+shot() { sleep 0.3; import -window root "$artifacts/$1.png"; }
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+wait_window() { # name, seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do w=$(window "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do [ -z "$(window "$1")" ] && return 0; sleep 0.1; done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+centre_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; }
+
+xsetroot -solid '#5d6d7e'
+xcompmgr -n >/dev/null 2>&1 &
+
+echo "== launch with a photo"
+"$prefix/bin/kelvara" "$work/photo.jpg" >"$artifacts/kelvara-1.log" 2>&1 &
+app=$!
+wait_window '^about$' 10 >/dev/null || fail "no splash"
+shot 01-splash
+main=$(wait_window '^kelvara$' 15) || fail "no main window after the splash"
+[ -z "$(window '^about$')" ] || fail "splash still shown"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$WIDTH" = 256 ] && [ "$HEIGHT" = 256 ] || fail "main window is ${WIDTH}x${HEIGHT}"
+print=$(wait_window '^photo\.jpg$' 30) || fail "no print window"
+sleep 2
+shot 02-print-developing
+eval "$(xdotool getwindowgeometry --shell "$print")"
+[ "$WIDTH" = 250 ] && [ "$HEIGHT" = 250 ] || fail "print window is ${WIDTH}x${HEIGHT}"
+
+echo "== Develop now through the context menu"
+read -r px py < <(centre_of "$print")
+xdotool mousemove "$px" "$py"
+xdotool keydown ctrl keydown shift
+sleep 0.2
+xdotool click 3
+sleep 0.5
+xdotool keyup shift keyup ctrl
+shot 03-context-menu
+xdotool key Down Return
+print_file="$HOME/Pictures/photo-vexa.jpg"
+wait_file "$print_file" 30 || fail "no print file"
+sleep 1
+shot 04-developed
+read -r w h x y unit < <(identify -format '%w %h %x %y %U\n' "$print_file")
+[ "$w $h" = "1400 1700" ] || fail "print is ${w}x${h}"
+[ "${x%.*} ${y%.*}" = "402 402" ] || fail "density is $x x $y $unit"
+[ "$unit" = PixelsPerInch ] || fail "density unit $unit"
+convert "$print_file" -resize 50% "$artifacts/05-print-file.png"
+
+echo "== Preferences through the main window's menu"
+read -r mx my < <(centre_of "$main")
+xdotool mousemove "$mx" "$my" click 3
+sleep 0.5
+xdotool key Down Right
+sleep 0.3
+shot 06-file-menu
+xdotool key Down Down Return
+prefs_window=$(wait_window '^Preferences$' 10) || fail "no Preferences window"
+shot 07-preferences
+eval "$(xdotool getwindowgeometry --shell "$prefs_window")"
+xdotool mousemove $((X + 96)) $((Y + 68)) click 1   # "Save with the file"
+sleep 0.3
+shot 08-preferences-changed
+xdotool mousemove $((X + 330)) $((Y + 287)) click 1 # Save
+wait_gone '^Preferences$' 10 || fail "Preferences window still open"
+
+echo "== quit"
+xdotool mousemove "$mx" "$my" click 1
+xdotool key ctrl+q
+sleep 0.8
+shot 09-quit-question
+xdotool key Return
+for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "still running after quit"
+grep -q '<DefaultSaveState>yes</DefaultSaveState>' "$prefs" || fail "preference not saved: $(cat "$prefs")"
+grep -q '<windPos>' "$prefs" || fail "no windPos"
+
+echo "== relaunch with Shift held"
+xdotool keydown shift
+"$prefix/bin/kelvara" >"$artifacts/kelvara-2.log" 2>&1 &
+app=$!
+message=$(wait_window '^Kelvara$' 15) || { xdotool keyup shift; fail "no message with Shift held"; }
+xdotool keyup shift
+shot 10-clean-preferences
+xdotool key Return
+wait_window '^kelvara$' 15 >/dev/null || fail "no main window after relaunch"
+grep -q '<DefaultSaveState>no</DefaultSaveState>' "$prefs" || fail "defaults not restored: $(cat "$prefs")"
+shot 11-relaunched
+kill "$app"; wait "$app" 2>/dev/null || true
+echo "end-to-end: all steps passed"
+SESSION
+chmod +x "$work/session.sh"
+
+step "run the session under Xvfb"
+xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$prefix" "$artifacts" "$work"
