@@ -10,8 +10,8 @@ namespace platform {
 
 namespace {
 
-// Bilinear sample of channel bytes around (fx, fy); samples outside the picture take `outside`.
-// `Fetch(x, y)` returns the value at an inside pixel, `Blend` mixes four values by weights.
+// Bilinear samples around (fx, fy) at the picture's edge, where neighbours outside the picture
+// take `outside`.
 struct Sampler {
     int width = 0;
     int height = 0;
@@ -110,21 +110,53 @@ Picture RotateMBS(const Picture& picture, int degrees, QColor background)
     const QRgb bg = pixels::opaque(background);
     const Sampler sampler{p.width(), p.height()};
 
+    const int sw = p.width();
+    const int sh = p.height();
+    // Row addressing without a call per pixel.
+    const uchar* imageBits = p.image.constBits();
+    const qsizetype imageStride = p.image.bytesPerLine();
+    const uchar* maskBits = p.hasMask() ? p.mask.constBits() : nullptr;
+    const qsizetype maskStride = p.hasMask() ? p.mask.bytesPerLine() : 0;
     for (int y = 0; y < out.height(); ++y) {
         QRgb* dst = pixels::row(result.image, y);
         uchar* dm = result.hasMask() ? pixels::row8(result.mask, y) : nullptr;
         const double v = y + 0.5 - dcy;
-        for (int x = 0; x < out.width(); ++x) {
-            const double u = x + 0.5 - dcx;
-            // Source coordinates of the pixel centre, moved so that integer values are centres.
-            const double fx = u * ca - v * sa + scx - 0.5;
-            const double fy = u * sa + v * ca + scy - 0.5;
-            if (fx <= -1.0 || fy <= -1.0 || fx >= p.width() || fy >= p.height()) {
+        // Source coordinates of the row's first pixel centre (integer values are pixel centres),
+        // then one step along the row at a time.
+        const double u0 = 0.5 - dcx;
+        double fx = u0 * ca - v * sa + scx - 0.5;
+        double fy = u0 * sa + v * ca + scy - 0.5;
+        for (int x = 0; x < out.width(); ++x, fx += ca, fy += sa) {
+            if (fx <= -1.0 || fy <= -1.0 || fx >= sw || fy >= sh) {
                 dst[x] = bg;
                 if (dm)
                     dm[x] = 255;
                 continue;
             }
+            // fx and fy are above -1 here, so this is their floor without a library call.
+            const int x0 = int(fx + 1.0) - 1;
+            const int y0 = int(fy + 1.0) - 1;
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+                // Wholly inside: bilinear in fixed point with 8-bit weights.
+                const int ax = int((fx - x0) * 256.0);
+                const int ay = int((fy - y0) * 256.0);
+                const QRgb* r0 = reinterpret_cast<const QRgb*>(imageBits + y0 * imageStride) + x0;
+                const QRgb* r1 = reinterpret_cast<const QRgb*>(imageBits + (y0 + 1) * imageStride) + x0;
+                const int w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+                auto ch = [&](int shift) {
+                    const int c = int((r0[0] >> shift) & 0xFF) * w00 + int((r0[1] >> shift) & 0xFF) * w10
+                        + int((r1[0] >> shift) & 0xFF) * w01 + int((r1[1] >> shift) & 0xFF) * w11;
+                    return uint((c + 32768) >> 16);
+                };
+                dst[x] = 0xFF000000u | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+                if (dm) {
+                    const uchar* m0 = maskBits + y0 * maskStride + x0;
+                    const uchar* m1 = m0 + maskStride;
+                    dm[x] = uchar((m0[0] * w00 + m0[1] * w10 + m1[0] * w01 + m1[1] * w11 + 32768) >> 16);
+                }
+                continue;
+            }
+            // On the edge: the missing neighbours are background (hidden in the mask).
             dst[x] = sampleColour(p.image, sampler, fx, fy, bg);
             if (dm)
                 dm[x] = sampleGrey(p.mask, sampler, fx, fy, 255);
