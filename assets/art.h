@@ -20,7 +20,7 @@ public:
     uint64_t next();
     double uniform(); // [0, 1)
     double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    double gauss();   // mean 0, deviation 1
+    double gauss(); // mean 0, deviation 1
 
 private:
     uint64_t m_state;
@@ -64,8 +64,8 @@ Shaped drawSplash();
 Shaped drawThumbRotation(bool high);
 QImage drawNoises();
 QImage drawCroixMask();
-QImage drawPrintFrame();  // ARGB32, the photo window fully transparent
-QImage drawVignetting();  // ARGB32, opaque
+QImage drawPrintFrame(); // ARGB32, the photo window fully transparent
+QImage drawVignetting(); // ARGB32, opaque
 
 // A soft copy of a picture (box blur of the given radius, three passes).
 QImage blurred(const QImage& source, int radius);

@@ -94,7 +94,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption resources(QStringLiteral("resources"), QStringLiteral("Resources folder"),
                                        QStringLiteral("folder"));
-    const QCommandLineOption datas(QStringLiteral("datas"), QStringLiteral("Data package file"), QStringLiteral("file"));
+    const QCommandLineOption datas(QStringLiteral("datas"), QStringLiteral("Data package file"),
+                                   QStringLiteral("file"));
     const QCommandLineOption icon(QStringLiteral("icon"), QStringLiteral("Icon PNG with alpha"), QStringLiteral("png"));
     const QCommandLineOption sounds(QStringLiteral("sounds-wav"), QStringLiteral("Folder for the WAV sounds"),
                                     QStringLiteral("folder"));
