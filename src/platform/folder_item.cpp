@@ -5,7 +5,9 @@
 
 namespace platform {
 
-FolderItem::FolderItem(const QString& absolutePath) : m_path(absolutePath) {}
+FolderItem::FolderItem(const QString& absolutePath) : m_path(absolutePath)
+{
+}
 
 QString FolderItem::name() const
 {

@@ -4,7 +4,9 @@
 
 namespace platform::layout {
 
-WindowProperties::WindowProperties(QWidget* window) : QObject(window), m_window(window) {}
+WindowProperties::WindowProperties(QWidget* window) : QObject(window), m_window(window)
+{
+}
 
 int WindowProperties::width() const
 {
@@ -47,7 +49,9 @@ bool WindowProperties::applyList(const QByteArray& list)
     return true;
 }
 
-ControlProperties::ControlProperties(QWidget* control) : QObject(control), m_control(control) {}
+ControlProperties::ControlProperties(QWidget* control) : QObject(control), m_control(control)
+{
+}
 
 QString ControlProperties::name() const
 {
@@ -119,9 +123,9 @@ void ControlProperties::setHelpTag(const QString& t)
         m_control->setToolTip(t);
 }
 
-std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite,
-                                 const QString& title, bool visible, bool closeButton, bool resizeable,
-                                 bool liveResize, bool maximizeButton, bool minimizeButton, int macProcId)
+std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
+                                 bool visible, bool closeButton, bool resizeable, bool liveResize, bool maximizeButton,
+                                 bool minimizeButton, int macProcId)
 {
     return {
         {"Placement", int32_t(placement)},

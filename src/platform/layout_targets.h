@@ -138,8 +138,8 @@ private:
 };
 
 // Entries shared by the window lists and control lists built in code.
-std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite,
-                                        const QString& title, bool visible, bool closeButton, bool resizeable,
-                                        bool liveResize, bool maximizeButton, bool minimizeButton, int macProcId);
+std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
+                                 bool visible, bool closeButton, bool resizeable, bool liveResize, bool maximizeButton,
+                                 bool minimizeButton, int macProcId);
 
 } // namespace platform::layout

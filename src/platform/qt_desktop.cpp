@@ -174,8 +174,8 @@ RevealResult QtDesktop::revealInFileManager(const QString& path)
     if (!bus.isConnected())
         return RevealResult::NoFileManager;
     QDBusConnectionInterface* registry = bus.interface();
-    const bool present = registry && (registry->isServiceRegistered(service).value()
-                                      || registry->activatableServiceNames().value().contains(service));
+    const bool present = registry && (registry->isServiceRegistered(service).value() ||
+                                      registry->activatableServiceNames().value().contains(service));
     if (!present)
         return RevealResult::NoFileManager;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),

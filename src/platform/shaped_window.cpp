@@ -1,10 +1,10 @@
 #include "platform/shaped_window.h"
 
-#include <QBitmap>
 #include <QApplication>
+#include <QBitmap>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
@@ -27,8 +27,8 @@ bool xcbCompositorRunning()
         return false;
     const QByteArray name = "_NET_WM_CM_S0";
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                                                        &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return false;
     const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, atom->atom);
@@ -42,8 +42,8 @@ bool xcbCompositorRunning()
 bool translucentWindowsAvailable()
 {
     const QString platformName = QGuiApplication::platformName();
-    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal")
-        || platformName.startsWith(QLatin1String("wayland")))
+    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal") ||
+        platformName.startsWith(QLatin1String("wayland")))
         return true;
     if (platformName == QLatin1String("xcb")) {
         return xcbCompositorRunning();

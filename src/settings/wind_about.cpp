@@ -130,9 +130,9 @@ QString WindAbout::versionLine(const Version& v)
         else if (v.StageCode == 1)
             stage = QStringLiteral(" alpha r") + QString::number(v.NonReleaseVersion);
     }
-    return v.PackageInfo + QStringLiteral("  v") + QString::number(v.MajorVersion) + QLatin1Char('.')
-           + QString::number(v.MinorVersion) + QLatin1Char('.') + QString::number(v.BugVersion) + stage
-           + QStringLiteral(" - ") + v.LongVersion;
+    return v.PackageInfo + QStringLiteral("  v") + QString::number(v.MajorVersion) + QLatin1Char('.') +
+           QString::number(v.MinorVersion) + QLatin1Char('.') + QString::number(v.BugVersion) + stage +
+           QStringLiteral(" - ") + v.LongVersion;
 }
 
 void WindAbout::changeWindowMask()

@@ -6,14 +6,17 @@
 #include "shell/state/strings.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextOption>
@@ -149,6 +152,10 @@ void WindPrefs::Layout()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(411, 317);
     setModal(true);
+    // Centred on the screen the pointer is on, where the user is looking.
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ? QGuiApplication::screenAt(QCursor::pos())
+                                                                    : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void WindPrefs::CreateControls()

@@ -14,10 +14,10 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -176,8 +176,8 @@ void Window1::changeWindowMask()
 bool Window1::acceptsFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    return myFileTypes::ImageJpeg().matches(name) || myFileTypes::ImagePng().matches(name)
-           || myFileTypes::BinXkin().matches(name);
+    return myFileTypes::ImageJpeg().matches(name) || myFileTypes::ImagePng().matches(name) ||
+           myFileTypes::BinXkin().matches(name);
 }
 
 void Window1::mousePressEvent(QMouseEvent* event)

@@ -105,8 +105,8 @@ QMenu* MenuBar1::addMenuNamed(const QString& name, const QString& text)
     return m;
 }
 
-QAction* MenuBar1::addItem(const QString& menuName, const QString& name, const QString& text,
-                           const QString& shortcut, QAction::MenuRole role)
+QAction* MenuBar1::addItem(const QString& menuName, const QString& name, const QString& text, const QString& shortcut,
+                           QAction::MenuRole role)
 {
     QMenu* m = menu(menuName);
     QAction* a = m->addAction(text);

@@ -13,8 +13,8 @@ SingleInstance::SingleInstance()
 {
     // Keyed by the configuration folder, so each home (and each test's home) has its own.
     const QByteArray key = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toUtf8();
-    m_name = QStringLiteral("kelvara-")
-             + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+    m_name = QStringLiteral("kelvara-") +
+             QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 bool SingleInstance::forwardToRunning(const QStringList& documents)

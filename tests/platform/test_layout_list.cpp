@@ -47,7 +47,8 @@ private slots:
         QTest::addColumn<QByteArray>("encoded");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("Visible False") << encode({{"Visible", false}}) << QByteArray::fromHex("56697369626C652000");
-        QTest::newRow("Top -21") << encode({{"Top", int32_t(-21)}}) << QByteArray("Top ") + QByteArray::fromHex("FFFFFFEB");
+        QTest::newRow("Top -21") << encode({{"Top", int32_t(-21)}})
+                                 << QByteArray("Top ") + QByteArray::fromHex("FFFFFFEB");
         QTest::newRow("Index min") << encode({{"Index", int32_t(INT32_MIN)}})
                                    << QByteArray("Index ") + QByteArray::fromHex("80000000");
         QTest::newRow("BackColor white") << encode({{"BackColor", QColor(255, 255, 255)}})
@@ -81,8 +82,8 @@ private slots:
     void roundTripOfAMixedList()
     {
         IntValue i;
-        const QByteArray list =
-            encode({{"Caption", QStringLiteral("Select...")}, {"Value", int32_t(-7)}, {"TextColor", QColor(79, 79, 79)}});
+        const QByteArray list = encode(
+            {{"Caption", QStringLiteral("Select...")}, {"Value", int32_t(-7)}, {"TextColor", QColor(79, 79, 79)}});
         QVERIFY(apply(&i, list));
         QCOMPARE(i.Caption, QStringLiteral("Select..."));
         QCOMPARE(i.Value, -7);

@@ -38,17 +38,28 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("macType");
         QTest::addColumn<bool>("dropAccepted");
-        QTest::newRow("jpg") << "/p/holiday.jpg" << "JPEG" << true;
-        QTest::newRow("JPEG upper") << "/p/HOLIDAY.JPEG" << "JPEG" << true;
-        QTest::newRow("jfif") << "/p/a.jfif" << "JPEG" << true;
-        QTest::newRow("jpe") << "/p/a.JpE" << "JPEG" << true;
-        QTest::newRow("png") << "/p/a.PNG" << "PNGf" << true;
-        QTest::newRow("cartridge") << "/p/refill.bxki" << "bxki" << true;
-        QTest::newRow("cartridge upper") << "/p/REFILL.BXKI" << "bxki" << true;
-        QTest::newRow("jpeg 2000 not dropped") << "/p/a.jp2" << "jp2 " << false;
-        QTest::newRow("text") << "/p/notes.txt" << "" << false;
-        QTest::newRow("no extension") << "/p/jpg" << "" << false;
-        QTest::newRow("extension as prefix") << "/p/a.jpgx" << "" << false;
+        QTest::newRow("jpg") << "/p/holiday.jpg"
+                             << "JPEG" << true;
+        QTest::newRow("JPEG upper") << "/p/HOLIDAY.JPEG"
+                                    << "JPEG" << true;
+        QTest::newRow("jfif") << "/p/a.jfif"
+                              << "JPEG" << true;
+        QTest::newRow("jpe") << "/p/a.JpE"
+                             << "JPEG" << true;
+        QTest::newRow("png") << "/p/a.PNG"
+                             << "PNGf" << true;
+        QTest::newRow("cartridge") << "/p/refill.bxki"
+                                   << "bxki" << true;
+        QTest::newRow("cartridge upper") << "/p/REFILL.BXKI"
+                                         << "bxki" << true;
+        QTest::newRow("jpeg 2000 not dropped") << "/p/a.jp2"
+                                               << "jp2 " << false;
+        QTest::newRow("text") << "/p/notes.txt"
+                              << "" << false;
+        QTest::newRow("no extension") << "/p/jpg"
+                                      << "" << false;
+        QTest::newRow("extension as prefix") << "/p/a.jpgx"
+                                             << "" << false;
     }
     void typeOfAFileByExtension()
     {

@@ -12,8 +12,8 @@ namespace {
 void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
 {
     const QPointF global = w->mapToGlobal(QPointF(local));
-    QMouseEvent event(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
 }
 } // namespace
@@ -52,12 +52,11 @@ private slots:
         QTest::addColumn<QPoint>("grab");
         QTest::addColumn<QPoint>("to");
         QTest::addColumn<QString>("windPos");
-        QTest::newRow("click without drag") << QPoint(300, 200) << QPoint(50, 60) << QPoint(50, 60)
-                                            << "300,200,256,256";
-        QTest::newRow("drag right and down") << QPoint(300, 200) << QPoint(50, 60) << QPoint(162, 70)
-                                             << "412,210,256,256";
-        QTest::newRow("partly off screen") << QPoint(10, 10) << QPoint(100, 100) << QPoint(50, 102)
-                                           << "-40,12,256,256";
+        QTest::newRow("click without drag")
+            << QPoint(300, 200) << QPoint(50, 60) << QPoint(50, 60) << "300,200,256,256";
+        QTest::newRow("drag right and down")
+            << QPoint(300, 200) << QPoint(50, 60) << QPoint(162, 70) << "412,210,256,256";
+        QTest::newRow("partly off screen") << QPoint(10, 10) << QPoint(100, 100) << QPoint(50, 102) << "-40,12,256,256";
     }
     void dragFollowsThePointerAndEveryReleaseRecordsTheBounds()
     {

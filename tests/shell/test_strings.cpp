@@ -87,8 +87,8 @@ private slots:
 
     void partialTableChangesOnlyItsKeys()
     {
-        globalsData::setLocalizationTable({{"globalsData.yes", "Oui"}, {"globalsData.Save", "Enregistrer"},
-                                           {"yes", "not a key of ours"}});
+        globalsData::setLocalizationTable(
+            {{"globalsData.yes", "Oui"}, {"globalsData.Save", "Enregistrer"}, {"yes", "not a key of ours"}});
         for (const Row& r : rows()) {
             const QString name = QString::fromLatin1(r.name);
             const QString expected = name == "yes" ? "Oui" : name == "Save" ? "Enregistrer" : r.english;

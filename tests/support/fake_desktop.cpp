@@ -3,8 +3,7 @@
 namespace testsupport {
 
 namespace {
-template <typename T>
-T takeFront(std::deque<T>& queue, T fallback)
+template <typename T> T takeFront(std::deque<T>& queue, T fallback)
 {
     if (queue.empty())
         return fallback;

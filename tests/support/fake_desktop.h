@@ -14,17 +14,17 @@ namespace testsupport {
 
 struct Shown {
     enum Kind { Message, Dialog, OpenFile, SaveFile, Folder, Beep, Sound, Url, Open, Reveal } kind;
-    QString text;                    // message text, dialog message, sound path, address, file
-    platform::MessageDialog dialog;  // for Dialog
-    platform::FileDialog chooser;    // for the choosers
+    QString text;                   // message text, dialog message, sound path, address, file
+    platform::MessageDialog dialog; // for Dialog
+    platform::FileDialog chooser;   // for the choosers
     int volume = 0;
 };
 
 class FakeDesktop final : public platform::Desktop {
 public:
     std::vector<Shown> shown;
-    std::deque<platform::DialogButton> dialogAnswers;      // default: Action
-    std::deque<std::optional<QString>> chooserAnswers;     // default: cancelled
+    std::deque<platform::DialogButton> dialogAnswers;  // default: Action
+    std::deque<std::optional<QString>> chooserAnswers; // default: cancelled
     platform::RevealResult revealAnswer = platform::RevealResult::Shown;
     bool openFileAnswer = true;
     // Called after each recorded item (for example to close a window while a dialog is up).

@@ -10,10 +10,10 @@
 namespace myFileTypes {
 
 struct FileType {
-    QString Name;        // "image/jpeg"
-    QString Extensions;  // ".jfif;.jpe;.jpeg;.jpg"
-    QString MacType;     // "JPEG"
-    QString MacCreator;  // "prvw"
+    QString Name;       // "image/jpeg"
+    QString Extensions; // ".jfif;.jpe;.jpeg;.jpg"
+    QString MacType;    // "JPEG"
+    QString MacCreator; // "prvw"
 
     QStringList extensionList() const; // without dots, lower case
     // True when the file's name ends in one of the extensions, letter case ignored.

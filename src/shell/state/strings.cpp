@@ -25,7 +25,8 @@ void setLocalizationTable(QHash<QString, QString> t)
 
 QString cartridgeEmpty()
 {
-    return localizedString(QStringLiteral("globalsData.cartridgeEmpty"), QStringLiteral("Cartridge empty ! Please quit and relaunch the software ;)"));
+    return localizedString(QStringLiteral("globalsData.cartridgeEmpty"),
+                           QStringLiteral("Cartridge empty ! Please quit and relaunch the software ;)"));
 }
 
 QString menu_window()
@@ -55,12 +56,15 @@ QString menu_donate()
 
 QString menu_joinflickr()
 {
-    return localizedString(QStringLiteral("globalsData.menu_joinflickr"), QStringLiteral("Post your Kelvara images on Flickr..."));
+    return localizedString(QStringLiteral("globalsData.menu_joinflickr"),
+                           QStringLiteral("Post your Kelvara images on Flickr..."));
 }
 
 QString menu_gotoweb()
 {
-    return localizedString(QStringLiteral("globalsData.menu_gotoweb"), QStringLiteral("Go to ") + QString::fromUtf8(kelvara::config::WebHost) + QStringLiteral("..."));
+    return localizedString(QStringLiteral("globalsData.menu_gotoweb"), QStringLiteral("Go to ") +
+                                                                           QString::fromUtf8(kelvara::config::WebHost) +
+                                                                           QStringLiteral("..."));
 }
 
 QString help()
@@ -75,7 +79,8 @@ QString menu_allwindows()
 
 QString ShowMeInTheFinder()
 {
-    return localizedString(QStringLiteral("globalsData.ShowMeInTheFinder"), QStringLiteral("Show me the file in finder"));
+    return localizedString(QStringLiteral("globalsData.ShowMeInTheFinder"),
+                           QStringLiteral("Show me the file in finder"));
 }
 
 QString sampleNow()
@@ -95,7 +100,8 @@ QString Kpreferences()
 
 QString menu_createfromclipboard()
 {
-    return localizedString(QStringLiteral("globalsData.menu_createfromclipboard"), QStringLiteral("Create from clipboard"));
+    return localizedString(QStringLiteral("globalsData.menu_createfromclipboard"),
+                           QStringLiteral("Create from clipboard"));
 }
 
 QString Destination_folder()
@@ -215,7 +221,8 @@ QString doyouquit()
 
 QString currentprocessaborted()
 {
-    return localizedString(QStringLiteral("globalsData.currentprocessaborted"), QStringLiteral("If yes, current processes can be aborted."));
+    return localizedString(QStringLiteral("globalsData.currentprocessaborted"),
+                           QStringLiteral("If yes, current processes can be aborted."));
 }
 
 QString yes()
