@@ -113,6 +113,15 @@ QImage stretchedTexture(QSize printSize, const platform::Picture& texture, const
     return canvas.image;
 }
 
+// The PNG picture's pixels with their plain colour and alpha: RGB32 (alpha 255 throughout) and
+// ARGB32 serve as they are, anything else is converted.
+QImage colourAndAlpha(const QImage& rgba)
+{
+    if (rgba.format() == QImage::Format_ARGB32 || rgba.format() == QImage::Format_RGB32)
+        return rgba;
+    return rgba.convertToFormat(QImage::Format_ARGB32);
+}
+
 inline QRgb maxChannels(QRgb texture, int level)
 {
     return qRgb(std::max(qRed(texture), level), std::max(qGreen(texture), level), std::max(qBlue(texture), level));
@@ -151,8 +160,8 @@ platform::Picture composePrint(const PreparedPrint& print, double level, const C
     if (stripes && (!assets.texture || assets.texture->isNull()))
         throw NilObjectException("stripe texture");
 
-    const QImage frame = assets.frame->rgba.convertToFormat(QImage::Format_ARGB32);
-    const QImage vignetting = assets.vignetting->rgba.convertToFormat(QImage::Format_ARGB32);
+    const QImage frame = colourAndAlpha(assets.frame->rgba);
+    const QImage vignetting = colourAndAlpha(assets.vignetting->rgba);
     const int width = frame.width();
     const int height = frame.height();
 
@@ -167,49 +176,66 @@ platform::Picture composePrint(const PreparedPrint& print, double level, const C
                                    int(settings.noisePaper) + int(settings.noisePhoto));
     }
 
+    // A grey vignetting pixel (the usual case) leaves its own level in the mask.
+    std::array<uchar, 256> greyCoverage{};
+    for (int i = 0; i < 256; ++i)
+        greyCoverage[size_t(i)] = uchar(255 - px::grey(qRgb(vig.r[size_t(i)], vig.g[size_t(i)], vig.b[size_t(i)])));
+
     QImage out(frame.size(), QImage::Format_RGB32);
     if (out.isNull())
         throw std::bad_alloc();
     for (int y = 0; y < height; ++y) {
         const QRgb* f = px::row(frame, y);
         const QRgb* v = y < vignetting.height() ? px::row(vignetting, y) : nullptr;
+        const int vigWidth = v ? vignetting.width() : 0;
         const QRgb* tex = stripes ? px::row(texture, y) : nullptr;
         const bool windowRow = y >= kPhotoTop && y < kPhotoTop + kPhotoHeight;
         const QRgb* p = windowRow && !photo.image.isNull() ? px::row(photo.image, y - kPhotoTop) : nullptr;
         QRgb* d = px::row(out, y);
         for (int x = 0; x < width; ++x) {
-            // Under the frame: white paper stock, or in the window the developed photo drawn on
-            // black through the vignetting mask.
-            QRgb under = 0xFFFFFFFFu;
-            if (windowRow && x >= kPhotoLeft && x < kPhotoLeft + kPhotoWidth) {
-                QRgb developed = paper;
-                if (p) {
-                    const QRgb s = p[x - kPhotoLeft];
-                    developed = qRgb(photo.toDeveloped.r[qRed(s)], photo.toDeveloped.g[qGreen(s)],
-                                     photo.toDeveloped.b[qBlue(s)]);
+            const QRgb fc = f[x] | 0xFF000000u;
+            const int alpha = qAlpha(f[x]);
+            QRgb c = fc;
+            if (alpha != 255) {
+                // Under the frame: white stock, or in the window the developed photo drawn on
+                // black through the vignetting mask.
+                QRgb under = 0xFFFFFFFFu;
+                if (windowRow && x >= kPhotoLeft && x < kPhotoLeft + kPhotoWidth) {
+                    QRgb developed = paper;
+                    if (p) {
+                        const QRgb s = p[x - kPhotoLeft];
+                        developed = qRgb(photo.toDeveloped.r[qRed(s)], photo.toDeveloped.g[qGreen(s)],
+                                         photo.toDeveloped.b[qBlue(s)]);
+                    }
+                    int coverage = 255;
+                    if (x < vigWidth) {
+                        const QRgb vc = v[x];
+                        const int r = qRed(vc);
+                        coverage = (r == qGreen(vc) && r == qBlue(vc))
+                            ? greyCoverage[size_t(r)]
+                            : 255 - px::grey(qRgb(vig.r[size_t(r)], vig.g[qGreen(vc)], vig.b[qBlue(vc)]));
+                    }
+                    under = coverage == 255 ? developed
+                        : coverage == 0     ? 0xFF000000u
+                                            : px::mix(developed, 0xFF000000u, coverage);
                 }
-                int coverage = 255;
-                if (v && x < vignetting.width()) {
-                    const QRgb c = v[x];
-                    coverage = 255 - px::grey(qRgb(vig.r[qRed(c)], vig.g[qGreen(c)], vig.b[qBlue(c)]));
-                }
-                under = coverage == 255 ? developed : coverage == 0 ? 0xFF000000u : px::mix(developed, 0xFF000000u, coverage);
+                c = alpha == 0 ? under : px::mix(fc, under, alpha);
             }
-            const QRgb fc = f[x];
-            const int alpha = qAlpha(fc);
-            QRgb c = alpha == 255 ? (fc | 0xFF000000u) : alpha == 0 ? under : px::mix(fc | 0xFF000000u, under, alpha);
             if (tex) {
-                if (settings.noisePaper) {
-                    // The stripe colour through the texture lightened into the frame's mask.
-                    const int cover = 255 - px::grey(maxChannels(tex[x], 255 - alpha));
+                const QRgb t = tex[x];
+                // Paper stripes: the stripe colour through the texture lightened into the frame's
+                // mask (255 - alpha); nothing shows where the mask is white.
+                if (settings.noisePaper && alpha != 0) {
+                    const int cover = 255 - px::grey(alpha == 255 ? t : maxChannels(t, 255 - alpha));
                     if (cover == 255)
                         c = stripeColour;
                     else if (cover != 0)
                         c = px::mix(stripeColour, c, cover);
                 }
-                if (settings.noisePhoto) {
-                    // The texture lightened into the inverse mask, inverted, added.
-                    const QRgb m = maxChannels(tex[x], alpha);
+                // Photo stripes: the texture lightened into the inverse mask (alpha), inverted,
+                // added; nothing is added where the inverse mask is white.
+                if (settings.noisePhoto && alpha != 255) {
+                    const QRgb m = alpha == 0 ? t : maxChannels(t, alpha);
                     c = qRgb(std::min(255, qRed(c) + 255 - qRed(m)), std::min(255, qGreen(c) + 255 - qGreen(m)),
                              std::min(255, qBlue(c) + 255 - qBlue(m)));
                 }

@@ -55,7 +55,9 @@ platform::PngPicture vignettingPicture()
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const int d = std::abs(x - 700) / 4 + std::abs(y - 722) / 4;
-            img.setPixel(x, y, qRgba(std::max(0, 255 - d), std::max(0, 250 - d), std::max(0, 245 - d), 255));
+            // Grey on the left, as vignetting pictures are; tinted on the right.
+            const int tint = x < 700 ? 0 : 5;
+            img.setPixel(x, y, qRgba(std::max(0, 255 - d), std::max(0, 255 - tint - d), std::max(0, 255 - 2 * tint - d), 255));
         }
     return platform::PngPicture{img};
 }
