@@ -29,6 +29,27 @@ inline int clampByte(double v)
     return int(std::clamp(std::lround(v), 0L, 255L));
 }
 
+
+// Coverage 0..255 as a weight 0..256, so packed channels can be scaled with a shift.
+inline uint32_t weight256(int cov)
+{
+    return uint32_t(cov + (cov >> 7));
+}
+
+// Red and blue, and green, of a pixel scaled by a weight 0..256 (two channels per multiply).
+inline uint32_t scaledRB(QRgb c, uint32_t w)
+{
+    return (c & 0x00FF00FFu) * w;
+}
+inline uint32_t scaledG(QRgb c, uint32_t w)
+{
+    return ((c >> 8) & 0xFFu) * w;
+}
+inline QRgb packScaled(uint32_t rb, uint32_t g)
+{
+    return 0xFF000000u | (((rb + 0x00800080u) >> 8) & 0x00FF00FFu) | (((g + 0x80u) << 0) & 0xFF00u);
+}
+
 // How much of a masked picture's pixel shows: black mask shows all, white nothing.
 inline int coverageAt(const platform::Picture& p, int x, int y)
 {
@@ -145,10 +166,11 @@ Turn::Turn(QSize source, int degrees) : m_source(source)
             const double fy0 = std::floor(sy + 1e-9);
             const int x0 = int(fx0);
             const int y0 = int(fy0);
-            const uint32_t wx1 = uint32_t(std::clamp(std::lround((sx - fx0) * 256.0), 0L, 256L));
-            const uint32_t wy1 = uint32_t(std::clamp(std::lround((sy - fy0) * 256.0), 0L, 256L));
-            const uint32_t wx0 = 256 - wx1;
-            const uint32_t wy0 = 256 - wy1;
+            // Sixteenths of a pixel: the four weights then sum to 256.
+            const uint32_t wx1 = uint32_t(std::clamp(std::lround((sx - fx0) * 16.0), 0L, 16L));
+            const uint32_t wy1 = uint32_t(std::clamp(std::lround((sy - fy0) * 16.0), 0L, 16L));
+            const uint32_t wx0 = 16 - wx1;
+            const uint32_t wy0 = 16 - wy1;
             Tap& tap = m_taps[k];
             const int xs[4] = {x0, x0 + 1, x0, x0 + 1};
             const int ys[4] = {y0, y0, y0 + 1, y0 + 1};
@@ -184,7 +206,7 @@ QImage Turn::turnColour(const QImage& src, QRgb background) const
                 g += tap.weight[i] * qGreen(p);
                 b += tap.weight[i] * qBlue(p);
             }
-            line[x] = qRgb((r + 32768) >> 16, (g + 32768) >> 16, (b + 32768) >> 16);
+            line[x] = qRgb((r + 128) >> 8, (g + 128) >> 8, (b + 128) >> 8);
         }
     }
     return out;
@@ -207,7 +229,7 @@ QImage Turn::turnGrey(const QImage& src, uchar background) const
                 const int idx = tap.index[i];
                 v += tap.weight[i] * (idx < 0 ? background : in.constScanLine(idx / w)[idx % w]);
             }
-            line[x] = uchar((v + 32768) >> 16);
+            line[x] = uchar((v + 128) >> 8);
         }
     }
     return out;
@@ -259,6 +281,9 @@ FrameSet::FrameSet(FramePieces pieces) : m_pieces(std::move(pieces))
 
 void FrameSet::prepare()
 {
+    for (platform::Picture* piece : {&m_pieces.tintedPhoto, &m_pieces.frameThumb, &m_pieces.invertedVignette})
+        if (!piece->isNull())
+            piece->normalise(); // 32-bit colour and 8-bit mask, as the loops below read them
     const FramePieces& p = m_pieces;
     const QSize window = p.window;
     if (p.steps <= 0 || window.isEmpty() || p.tintedPhoto.isNull())
@@ -273,7 +298,10 @@ void FrameSet::prepare()
         for (int x = 0; x < kCardWidth; ++x) {
             const QRgb under = (x >= kThumbInset && y >= kThumbInset) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             const int fc = coverageAt(p.frameThumb, x, y);
-            line[x] = fc > 0 ? mixRgb(colourAt(p.frameThumb, x, y), under, fc) : under;
+            const QRgb frameColour = fc > 0 ? colourAt(p.frameThumb, x, y) : qRgb(0, 0, 0);
+            const uint32_t w = weight256(fc);
+            line[x] = packScaled(scaledRB(frameColour, w) + scaledRB(under, 256 - w),
+                                 scaledG(frameColour, w) + scaledG(under, 256 - w));
             const int tx = x - kThumbInset;
             const int ty = y - kThumbInset;
             const bool underPhoto = tx >= 0 && ty >= 0 && tx < p.tintedPhoto.width() && ty < p.tintedPhoto.height();
@@ -282,12 +310,13 @@ void FrameSet::prepare()
                 m_dynamicCard.push_back(y * kCardWidth + x);
                 CardPixel px;
                 px.tinted = colourAt(p.tintedPhoto, tx, ty);
-                px.frameColour = fc > 0 ? colourAt(p.frameThumb, x, y) : qRgb(0, 0, 0);
-                px.frameCoverage = uint8_t(fc);
+                px.frameRB = scaledRB(frameColour, weight256(fc));
+                px.frameG = scaledG(frameColour, weight256(fc));
+                px.photoKeep = uint16_t(256 - weight256(fc));
                 const bool hasVignette = !p.invertedVignette.isNull() && x < p.invertedVignette.width()
                     && y < p.invertedVignette.height();
                 px.vignetteGrey = hasVignette ? uint8_t(qGray(colourAt(p.invertedVignette, x, y))) : 0;
-                px.vignetteCoverage = uint8_t(hasVignette ? coverageAt(p.invertedVignette, x, y) : 0);
+                px.vignetteWeight = uint16_t(weight256(hasVignette ? coverageAt(p.invertedVignette, x, y) : 0));
                 m_cardPixels.push_back(px);
             }
         }
@@ -306,7 +335,8 @@ void FrameSet::prepare()
             const Turn::Tap& tap = m_turn.taps()[size_t(y) * turned.width() + x];
             for (int i = 0; i < 4; ++i)
                 if (tap.index[i] >= 0 && dynamic[size_t(tap.index[i])]) {
-                    m_dynamicTargets.push_back(y * window.width() + x);
+                    // As an offset into a frame of this size (same format, same stride).
+                    m_dynamicTargets.push_back(y * int(m_staticFrame.bytesPerLine() / 4) + x);
                     m_dynamicTaps.push_back(tap);
                     break;
                 }
@@ -353,57 +383,68 @@ platform::Picture FrameSet::operator[](int i) const
     Cached& slot = m_recent[0];
     if (slot.level == i)
         return platform::Picture(slot.image);
-    // The evicted buffer is reused when nobody holds that frame any more.
-    if (slot.image.isNull() || !slot.image.isDetached() || slot.image.size() != m_staticFrame.size())
+    // The evicted buffer is reused when nobody holds that frame any more; outside the photo and
+    // the mark every frame is the same, so such a buffer needs only the changing pixels.
+    bool reuse = !slot.image.isNull() && slot.image.isDetached() && slot.image.size() == m_staticFrame.size()
+        && slot.level != m_count - 1;
+    if (!reuse && (slot.image.isNull() || !slot.image.isDetached() || slot.image.size() != m_staticFrame.size()))
         slot.image = QImage(m_staticFrame.size(), QImage::Format_RGB32);
-    renderInto(i, slot.image);
+    renderInto(i, slot.image, reuse);
     slot.level = i;
     return platform::Picture(slot.image);
 }
 
-void FrameSet::renderInto(int level, QImage& frame) const
+void FrameSet::renderInto(int level, QImage& frame, bool onlyChanges) const
 {
     const FramePieces& p = m_pieces;
     const double t = double(level) * (1.0 / p.steps);
     const double b = (double(level) / p.steps - 1.0) * 255.0;
+    // The blend weights in 1/65536 and the brightness shift as a table, once per frame.
+    const uint32_t photoWeight = uint32_t(std::lround(t * 65536.0));
+    const uint32_t paperWeight = 65536 - photoWeight;
     const QRgb paper = paperColour().rgb();
+    const uint32_t paperR = qRed(paper) * paperWeight + 32768;
+    const uint32_t paperG = qGreen(paper) * paperWeight + 32768;
+    const uint32_t paperB = qBlue(paper) * paperWeight + 32768;
+    uint8_t shifted[256];
+    for (int g = 0; g < 256; ++g)
+        shifted[g] = uint8_t(clampByte(g + b));
 
     // The card's changing pixels: photo blended from the paper, over black through the
     // vignetting mask, under the frame.
     QRgb* card = reinterpret_cast<QRgb*>(m_card.bits());
     for (size_t k = 0; k < m_dynamicCard.size(); ++k) {
         const CardPixel& px = m_cardPixels[k];
-        const int r = clampByte(qRed(px.tinted) * t + qRed(paper) * (1.0 - t));
-        const int g = clampByte(qGreen(px.tinted) * t + qGreen(paper) * (1.0 - t));
-        const int bl = clampByte(qBlue(px.tinted) * t + qBlue(paper) * (1.0 - t));
-        const int grey = clampByte(px.vignetteGrey + b);
-        const int maskValue = mix(grey, 0, px.vignetteCoverage); // drawn into the photo's black mask
-        const int show = 255 - maskValue;
-        const QRgb photo = qRgb(mix(r, 0, show), mix(g, 0, show), mix(bl, 0, show));
-        card[m_dynamicCard[k]] = px.frameCoverage ? mixRgb(px.frameColour, photo, px.frameCoverage) : photo;
+        const uint32_t r = (qRed(px.tinted) * photoWeight + paperR) >> 16;
+        const uint32_t g = (qGreen(px.tinted) * photoWeight + paperG) >> 16;
+        const uint32_t bl = (qBlue(px.tinted) * photoWeight + paperB) >> 16;
+        // The vignetting drawn into the photo's black mask; what the mask lets through shows
+        // over the black card.
+        const uint32_t maskValue = (shifted[px.vignetteGrey] * uint32_t(px.vignetteWeight) + 128) >> 8;
+        const uint32_t show = weight256(int(255 - maskValue));
+        const QRgb photo = packScaled(((r << 16) | bl) * show, g * show);
+        card[m_dynamicCard[k]] = packScaled(px.frameRB + scaledRB(photo, px.photoKeep), px.frameG + scaledG(photo, px.photoKeep));
     }
 
-    std::copy_n(m_staticFrame.constBits(), m_staticFrame.sizeInBytes(), frame.bits());
+    if (!onlyChanges)
+        std::copy_n(m_staticFrame.constBits(), m_staticFrame.sizeInBytes(), frame.bits());
     QRgb* out = reinterpret_cast<QRgb*>(frame.bits());
-    const int frameStride = int(frame.bytesPerLine() / 4);
-    const int width = m_staticFrame.width();
     for (size_t k = 0; k < m_dynamicTargets.size(); ++k) {
         const Turn::Tap& tap = m_dynamicTaps[k];
-        uint32_t r = 0, g = 0, bl = 0;
+        uint32_t rb = 0, g = 0;
         for (int i = 0; i < 4; ++i) {
             const int idx = tap.index[i];
-            const QRgb c = idx < 0 ? qRgb(0, 0, 0) : card[idx];
-            r += tap.weight[i] * qRed(c);
-            g += tap.weight[i] * qGreen(c);
-            bl += tap.weight[i] * qBlue(c);
+            if (idx < 0)
+                continue; // the black around the turned card adds nothing
+            rb += scaledRB(card[idx], tap.weight[i]);
+            g += scaledG(card[idx], tap.weight[i]);
         }
-        const int target = m_dynamicTargets[k];
-        out[(target / width) * frameStride + target % width] =
-            qRgb((r + 32768) >> 16, (g + 32768) >> 16, (bl + 32768) >> 16);
+        out[m_dynamicTargets[k]] = packScaled(rb, g);
     }
 
     if (level == p.steps && !m_markCoverage.empty()) {
         const QRgb red = markColour().rgb();
+        const int width = m_staticFrame.width();
         for (int y = 0; y < frame.height(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
             const uint8_t* cov = &m_markCoverage[size_t(y) * width];

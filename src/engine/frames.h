@@ -66,7 +66,7 @@ public:
 
     struct Tap {
         int32_t index[4]; // source pixel index, -1 for the background
-        uint32_t weight[4]; // weights in 1/65536, summing to 65536
+        uint32_t weight[4]; // weights in 1/256, summing to 256
     };
     const std::vector<Tap>& taps() const { return m_taps; }
 
@@ -112,7 +112,8 @@ public:
 
 private:
     void prepare();
-    void renderInto(int level, QImage& frame) const;
+    // onlyChanges: frame already holds another level below the last (its unchanging pixels).
+    void renderInto(int level, QImage& frame, bool onlyChanges) const;
 
     FramePieces m_pieces;
     int m_count = 0;
@@ -123,14 +124,16 @@ private:
     std::vector<int> m_dynamicTargets;   // frame pixels whose taps reach a dynamic card pixel
     std::vector<Turn::Tap> m_dynamicTaps; // their taps
     std::vector<uint8_t> m_markCoverage; // per frame pixel, how much of the red mark shows
-    // Precomputed per dynamic card pixel: the card's colour without the photo, the photo's
-    // coverage by the frame, the vignetting grey and coverage.
+    // Precomputed per dynamic card pixel: the tinted photo, the frame's colour already scaled by
+    // its coverage, what the frame leaves of the photo, the vignetting grey and its coverage
+    // (weights 0..256).
     struct CardPixel {
         QRgb tinted;
-        QRgb frameColour;
-        uint8_t frameCoverage;
+        uint32_t frameRB;
+        uint32_t frameG;
+        uint16_t photoKeep;
+        uint16_t vignetteWeight;
         uint8_t vignetteGrey;
-        uint8_t vignetteCoverage;
     };
     std::vector<CardPixel> m_cardPixels;
     mutable QImage m_card; // scratch card, reused
