@@ -1,0 +1,93 @@
+// What a print window looks like: grabbed at a few levels, with and without tilt. The card shows
+// (paper brown at level 0, the photo at level 400 with the red mark), the rest of the window is
+// see-through. With KELVARA_GRAB_DIR set, the grabs are saved there as PNG files to look at.
+
+#include "helper_engine.h"
+
+#include "engine/vexa_engine.h"
+#include "engine/window_vexa.h"
+#include "fake_desktop.h"
+#include "shell/state/state.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+class TestWindowVexaLook : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<testsupport::ScopedFakeDesktop> m_desktop;
+
+    // The window as the desktop shows it: its see-through image laid over grey.
+    static QImage onDesktop(const WindowVexa& window)
+    {
+        QImage desktop(window.size(), QImage::Format_RGB32);
+        desktop.fill(QColor(128, 128, 128));
+        QPainter painter(&desktop);
+        painter.drawImage(desktop.rect(), window.shapeImage());
+        return desktop;
+    }
+
+    static void keep(const QImage& image, const QString& name)
+    {
+        const QByteArray folder = qgetenv("KELVARA_GRAB_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        enginetest::installPrintAssets(m_dir.filePath(QStringLiteral("bundle")));
+    }
+
+    void looks_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("no tilt") << 0;
+        QTest::newRow("tilt up to 45") << 90;
+    }
+
+    void looks()
+    {
+        QFETCH(int, rotation);
+        m_desktop.emplace();
+        enginetest::resetForTest(rotation == 0 ? 3 : 11);
+        globals::gThumbRotation = rotation;
+        const QString path = enginetest::writeJpeg(m_dir.path(), QStringLiteral("look%1.jpg").arg(rotation),
+                                                   enginetest::quadrantImage(QSize(1600, 1300)));
+        WindowVexa window{platform::FolderItem(path), platform::Picture()};
+        QVERIFY(enginetest::waitForEngine(*window.vexaThread));
+        window.timer_tempo.setMode(platform::Timer::ModeOff);
+        const int degree = window.vexaThread->degree;
+
+        for (int level : {0, 100, 200, 400}) {
+            window.numero_de_vexa = level;
+            window.changeBackground();
+            const QImage seen = onDesktop(window);
+            keep(seen, QStringLiteral("print-tilt%1-level%2.png").arg(degree).arg(level));
+            keep(window.grab().toImage(), QStringLiteral("print-tilt%1-level%2-grab.png").arg(degree).arg(level));
+            // The window's far corner is see-through; the card's middle is not.
+            QCOMPARE(seen.pixel(249, 249), qRgb(128, 128, 128));
+            QCOMPARE(qAlpha(window.shapeImage().pixel(249, 249)), 0);
+            const QRgb middle = window.shapeImage().pixel(window.vexaThread->VignetteZorvikMask.width() / 2 - 50,
+                                                          window.vexaThread->VignetteZorvikMask.height() / 2 - 40);
+            QCOMPARE(qAlpha(middle), 255);
+            if (level == 0 && degree == 0)
+                QCOMPARE(seen.pixel(75, 77), qRgb(142, 94, 29));
+        }
+        QCOMPARE(window.vexaThread->VignetteZorvikMask.size(), QSize(250, 250));
+        resetModuleState();
+        m_desktop.reset();
+    }
+};
+
+QTEST_MAIN(TestWindowVexaLook)
+#include "test_window_vexa_look.moc"
