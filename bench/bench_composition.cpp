@@ -41,7 +41,8 @@ QImage photoLike(int width, int height)
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int n = int(rng() & 15);
-            line[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, ((x + y) * 127 / (width + height) + 64 + n) & 255);
+            line[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255,
+                           ((x + y) * 127 / (width + height) + 64 + n) & 255);
         }
     }
     return img;
@@ -94,7 +95,8 @@ const Assets& assets()
             out.vignetting = platform::PngPicture{vignetting};
         }
         if (out.noise.isNull())
-            out.noise = platform::Picture(photoLike(512, 512).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32));
+            out.noise = platform::Picture(
+                photoLike(512, 512).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32));
         return out;
     }();
     return a;
@@ -119,7 +121,8 @@ compose::PreparedPrint prepared(const platform::Picture& photo)
 
 QByteArray composeAndExport(const compose::PreparedPrint& print, const compose::CompositionSettings& settings)
 {
-    platform::Picture composed = compose::composePrint(print, 400, settings, compose::StripeDraws{2, 123, 321}, printAssets());
+    platform::Picture composed =
+        compose::composePrint(print, 400, settings, compose::StripeDraws{2, 123, 321}, printAssets());
     JPEGExporterMBSEvent exporter;
     exporter.HorizontalResolution = 402;
     exporter.VerticalResolution = 402;
@@ -155,7 +158,10 @@ void BM_ComposeExport(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(composeAndExport(print, settings));
 }
-BENCHMARK(BM_ComposeExport)->ArgNames({"photo3000", "stripesBlur"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeExport)
+    ->ArgNames({"photo3000", "stripesBlur"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Decode24MpComposeExport(benchmark::State& state)
 {
@@ -202,8 +208,8 @@ int measureMemory(bool effectsOn)
     const QByteArray bytes = composeAndExport(print, effects(effectsOn));
     const long peak = statusKb("VmHWM");
     std::cout << "composition " << (effectsOn ? "with" : "without") << " stripes and blur: resident before "
-              << before / 1024 << " MB, peak " << peak / 1024 << " MB, added " << (peak - before) / 1024.0
-              << " MB (" << bytes.size() << " bytes of JPEG)\n";
+              << before / 1024 << " MB, peak " << peak / 1024 << " MB, added " << (peak - before) / 1024.0 << " MB ("
+              << bytes.size() << " bytes of JPEG)\n";
     return 0;
 }
 
@@ -224,7 +230,8 @@ int writeSamples(const QString& folder, const QString& photoPath)
         exporter.File = folder + (on ? QStringLiteral("/print-stripes.jpg") : QStringLiteral("/print-plain.jpg"));
         exporter.HorizontalResolution = exporter.VerticalResolution = 402;
         exporter.Quality = 90;
-        exporter.Picture = compose::composePrint(print, 400, effects(on), compose::StripeDraws{2, 123, 321}, printAssets());
+        exporter.Picture =
+            compose::composePrint(print, 400, effects(on), compose::StripeDraws{2, 123, 321}, printAssets());
         exporter.Export();
         failures += exporter.ErrorCode != 0;
     }

@@ -35,12 +35,14 @@ taskset -c 0 "$bench" --benchmark_filter='BM_Decode24Mp' --benchmark_repetitions
     --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'BM_|mean|median' || true
 
 if command -v vipsthumbnail >/dev/null 2>&1; then
+    echo "vipsthumbnail start-up alone (--vips-version): $(best taskset -c 0 vipsthumbnail --vips-version) ms"
     echo "vipsthumbnail cover-crop to 1216x1252, q90 (one core): $(VIPS_CONCURRENCY=1 best taskset -c 0 vipsthumbnail "$work/photo.jpg" --size 1216x1252 --smartcrop centre -o "$work/vips.jpg[Q=90]") ms"
 else
     echo "vipsthumbnail: not installed (apt-get install libvips-tools)"
 fi
 
 if command -v convert >/dev/null 2>&1; then
+    echo "ImageMagick start-up alone (-version): $(best taskset -c 0 convert -version) ms"
     echo "ImageMagick jpeg:size hint + cover-resize + crop, q90 (one core): $(MAGICK_THREAD_LIMIT=1 best taskset -c 0 convert -define jpeg:size=2432x2504 "$work/photo.jpg" -resize '1216x1252^' -gravity center -extent 1216x1252 -quality 90 "$work/im.jpg") ms"
     echo "ImageMagick full decode + cover-resize + crop, q90 (one core): $(MAGICK_THREAD_LIMIT=1 best taskset -c 0 convert "$work/photo.jpg" -resize '1216x1252^' -gravity center -extent 1216x1252 -quality 90 "$work/im2.jpg") ms"
 fi

@@ -15,8 +15,8 @@
 namespace compose {
 namespace {
 
-constexpr int kResolution = 402;     // dots per inch
-constexpr int kResolutionUnit = 1;   // JFIF: dots per inch
+constexpr int kResolution = 402;   // dots per inch
+constexpr int kResolutionUnit = 1; // JFIF: dots per inch
 constexpr int kQuality = 90;
 
 // The first free destination from counter `from` on; when it cannot be written, the one the user
@@ -31,8 +31,8 @@ std::optional<Destination> chooseDestination(const PreparedPrint& print, const p
     if (!destination->file.isWriteable()) {
         auto& desktop = platform::desktop();
         desktop.beep();
-        desktop.messageBox(
-            QStringLiteral("The destination folder is locked. Please choose another location to save your KELVARA file."));
+        desktop.messageBox(QStringLiteral(
+            "The destination folder is locked. Please choose another location to save your KELVARA file."));
         platform::FileDialog dialog;
         // The Mac's "Pictures" of the first volume has no counterpart here; the user's Pictures
         // folder is where such a dialog opens on Linux.

@@ -10,8 +10,8 @@ void JPEGExporterMBSEvent::Event_Error(const QString& message)
 
 void JPEGExporterMBSEvent::Event_Info(const QString& message, int code)
 {
-    platform::desktop().messageBox(QStringLiteral("Saving JPEG info : ") + message + QStringLiteral(" #")
-                                   + QString::number(code));
+    platform::desktop().messageBox(QStringLiteral("Saving JPEG info : ") + message + QStringLiteral(" #") +
+                                   QString::number(code));
 }
 
 void JPEGExporterMBSEvent::Event_Warning(const QString& message)

@@ -57,7 +57,7 @@ ChannelLuts lutsOf(const platform::Picture& mapped)
 // The photo covering the window at the print's own size, with the tint already applied when it
 // has to come before the blur (otherwise the tint joins the blend's tables).
 struct WindowPhoto {
-    QImage image;      // RGB32, kPhotoWidth x kPhotoHeight; null at level 0 (paper only)
+    QImage image;            // RGB32, kPhotoWidth x kPhotoHeight; null at level 0 (paper only)
     ChannelLuts toDeveloped; // photo value -> developed value (tint when not applied, then blend)
 };
 
@@ -137,12 +137,18 @@ double vignettingBrightness(double level, int steps, int vignettingValue)
 platform::Picture stripeTexture(const platform::Picture& noise, int k)
 {
     switch (k) {
-    case 0: return platform::BitmapMBS(platform::Rotate90MBS(noise));
-    case 1: return platform::BitmapMBS(platform::Rotate270MBS(noise));
-    case 2: return platform::BitmapMBS(platform::Rotate180MBS(noise));
-    case 3: return platform::BitmapMBS(platform::HMirrorMBS(noise));
-    case 4: return platform::BitmapMBS(platform::VMirrorMBS(noise));
-    default: return platform::BitmapMBS(noise);
+    case 0:
+        return platform::BitmapMBS(platform::Rotate90MBS(noise));
+    case 1:
+        return platform::BitmapMBS(platform::Rotate270MBS(noise));
+    case 2:
+        return platform::BitmapMBS(platform::Rotate180MBS(noise));
+    case 3:
+        return platform::BitmapMBS(platform::HMirrorMBS(noise));
+    case 4:
+        return platform::BitmapMBS(platform::VMirrorMBS(noise));
+    default:
+        return platform::BitmapMBS(noise);
     }
 }
 
@@ -212,11 +218,11 @@ platform::Picture composePrint(const PreparedPrint& print, double level, const C
                         const QRgb vc = v[x];
                         const int r = qRed(vc);
                         coverage = (r == qGreen(vc) && r == qBlue(vc))
-                            ? greyCoverage[size_t(r)]
-                            : 255 - px::grey(qRgb(vig.r[size_t(r)], vig.g[qGreen(vc)], vig.b[qBlue(vc)]));
+                                       ? greyCoverage[size_t(r)]
+                                       : 255 - px::grey(qRgb(vig.r[size_t(r)], vig.g[qGreen(vc)], vig.b[qBlue(vc)]));
                     }
                     under = coverage == 255 ? developed
-                        : coverage == 0     ? 0xFF000000u
+                            : coverage == 0 ? 0xFF000000u
                                             : px::mix(developed, 0xFF000000u, coverage);
                 }
                 c = alpha == 0 ? under : px::mix(fc, under, alpha);

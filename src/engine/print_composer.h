@@ -44,9 +44,9 @@ struct StripeDraws {
 };
 
 struct PrintAssets {
-    const platform::PngPicture* frame = nullptr;      // its size is the print's
+    const platform::PngPicture* frame = nullptr; // its size is the print's
     const platform::PngPicture* vignetting = nullptr;
-    const platform::Picture* texture = nullptr;       // the stripe texture; needed with stripes only
+    const platform::Picture* texture = nullptr; // the stripe texture; needed with stripes only
 };
 
 // The vignetting brightness at a level: 0 at the full level when strong, -128 when lite,

@@ -15,9 +15,9 @@ namespace compose {
 
 struct Destination {
     platform::FolderItem file;
-    QString stem;          // the source's name without its extension
-    int counter = 0;       // the counter in file's name (0: none)
-    bool searched = true;  // false when the user chose the file in the save dialog
+    QString stem;         // the source's name without its extension
+    int counter = 0;      // the counter in file's name (0: none)
+    bool searched = true; // false when the user chose the file in the save dialog
 };
 
 // The folder prints go to now, by the settings. Beeps and shows why when there is none, and

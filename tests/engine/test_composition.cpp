@@ -5,9 +5,9 @@
 #include "test_composition_fixture.h"
 
 #include "engine/jpeg_exporter_event.h"
+#include "fake_desktop.h"
 #include "platform/special_folders.h"
 #include "shell/state/resources.h"
-#include "fake_desktop.h"
 
 #include <QDir>
 #include <QProcess>
@@ -48,19 +48,25 @@ const QRect kNoiseBlock(0, 0, 100, 50);
 QRect transformedBlock(int k)
 {
     switch (k) {
-    case 0: return {0, 100, 50, 100};   // quarter turn counter-clockwise
-    case 1: return {150, 0, 50, 100};   // quarter turn clockwise
-    case 2: return {100, 150, 100, 50}; // half turn
-    case 3: return {100, 0, 100, 50};   // left to right
-    case 4: return {0, 150, 100, 50};   // top to bottom
-    default: return kNoiseBlock;
+    case 0:
+        return {0, 100, 50, 100}; // quarter turn counter-clockwise
+    case 1:
+        return {150, 0, 50, 100}; // quarter turn clockwise
+    case 2:
+        return {100, 150, 100, 50}; // half turn
+    case 3:
+        return {100, 0, 100, 50}; // left to right
+    case 4:
+        return {0, 150, 100, 50}; // top to bottom
+    default:
+        return kNoiseBlock;
     }
 }
 
 bool inPhotoWindow(int x, int y, int margin)
 {
-    return x >= compose::kPhotoLeft + margin && x < compose::kPhotoLeft + compose::kPhotoWidth - margin
-        && y >= compose::kPhotoTop + margin && y < compose::kPhotoTop + compose::kPhotoHeight - margin;
+    return x >= compose::kPhotoLeft + margin && x < compose::kPhotoLeft + compose::kPhotoWidth - margin &&
+           y >= compose::kPhotoTop + margin && y < compose::kPhotoTop + compose::kPhotoHeight - margin;
 }
 
 bool onCard(int x, int y, int margin)
@@ -347,8 +353,8 @@ void TestComposition::missingPicture()
         vexaGlobal::gVexaVignettage = {};
     testsupport::ScopedFakeDesktop desktop;
     TestHost host;
-    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")),
-                        400, host);
+    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")), 400,
+                        host);
     QCOMPARE(desktop->log(), QStringList{"message: Nil Object Exception >> Thread VexaEngine Error"});
     QVERIFY(host.saved.isEmpty());
     QCOMPARE(host.releases, 0);
@@ -362,9 +368,9 @@ void TestComposition::exporterReports()
     exporter.Event_Error(QStringLiteral("disk full"));
     exporter.Event_Info(QStringLiteral("note"), 42);
     exporter.Event_Warning(QStringLiteral("odd data"));
-    QCOMPARE(desktop->log(), (QStringList{"beep", "message: Saving JPEG error : disk full",
-                                          "message: Saving JPEG info : note #42",
-                                          "message: Saving JPEG warning : odd data"}));
+    QCOMPARE(desktop->log(),
+             (QStringList{"beep", "message: Saving JPEG error : disk full", "message: Saving JPEG info : note #42",
+                          "message: Saving JPEG warning : odd data"}));
 }
 
 QTEST_MAIN(TestComposition)

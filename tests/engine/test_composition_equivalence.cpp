@@ -39,7 +39,8 @@ platform::PngPicture softFrame()
         for (int x = 0; x < img.width(); ++x) {
             int alpha = 255;
             if (window.contains(x, y)) {
-                const int edge = std::min({x - window.left(), window.right() - x, y - window.top(), window.bottom() - y});
+                const int edge =
+                    std::min({x - window.left(), window.right() - x, y - window.top(), window.bottom() - y});
                 alpha = std::max(0, 255 - edge * 9);
             }
             const uint32_t v = rng();
@@ -57,20 +58,20 @@ platform::PngPicture vignettingPicture()
             const int d = std::abs(x - 700) / 4 + std::abs(y - 722) / 4;
             // Grey on the left, as vignetting pictures are; tinted on the right.
             const int tint = x < 700 ? 0 : 5;
-            img.setPixel(x, y, qRgba(std::max(0, 255 - d), std::max(0, 255 - tint - d), std::max(0, 255 - 2 * tint - d), 255));
+            img.setPixel(
+                x, y, qRgba(std::max(0, 255 - d), std::max(0, 255 - tint - d), std::max(0, 255 - 2 * tint - d), 255));
         }
     return platform::PngPicture{img};
 }
 
 // The Part's chain, operation by operation.
-platform::Picture literalChain(const compose::PreparedPrint& print, double level,
-                               const compose::CompositionSettings& s, const compose::StripeDraws& draws,
-                               const compose::PrintAssets& a)
+platform::Picture literalChain(const compose::PreparedPrint& print, double level, const compose::CompositionSettings& s,
+                               const compose::StripeDraws& draws, const compose::PrintAssets& a)
 {
     using namespace platform;
     Picture paper = Picture::filled(1216, 1252, QColor::fromRgb(compose::kPaperColour));
-    Picture photo = globals::globalResizePicture2(print.gOriginal, 1216, 1252, Qt::black, false, false, true, true, 0,
-                                                  Qt::black);
+    Picture photo =
+        globals::globalResizePicture2(print.gOriginal, 1216, 1252, Qt::black, false, false, true, true, 0, Qt::black);
     photo = ChangeContrastMBS(photo, print.colorR, print.colorG, print.colorB);
     if (s.blur) {
         Picture blurred;
@@ -81,9 +82,10 @@ platform::Picture literalChain(const compose::PreparedPrint& print, double level
     Picture developed = BlendPicturesMBS(photo, t, paper, 1 - t);
     Picture result = Picture::filled(a.frame->width(), a.frame->height());
     result.fillRect(QRect(92, 96, 1216, 1252), Qt::black);
-    developed.drawIntoMask(ChangeBrightnessLinearMBS(InvertMBS(a.vignetting->Pict()),
-                                                     compose::vignettingBrightness(level, print.steps, s.vignettingValue)),
-                           -92, -96);
+    developed.drawIntoMask(
+        ChangeBrightnessLinearMBS(InvertMBS(a.vignetting->Pict()),
+                                  compose::vignettingBrightness(level, print.steps, s.vignettingValue)),
+        -92, -96);
     result.drawPicture(developed, 92, 96);
     result.drawPicture(a.frame->CombinePictureWithMask(), 0, 0);
 
@@ -130,7 +132,8 @@ void TestCompositionEquivalence::blurIsTheConvolution_data()
 void TestCompositionEquivalence::blurIsTheConvolution()
 {
     QFETCH(QSize, size);
-    const platform::Picture source(noiseImage(size.width(), size.height(), uint32_t(size.width() * 31 + size.height())));
+    const platform::Picture source(
+        noiseImage(size.width(), size.height(), uint32_t(size.width() * 31 + size.height())));
     platform::Picture expected;
     QVERIFY(platform::convolve(source, compose::printBlurFilter(), expected));
     std::array<uchar, 256> identity{};

@@ -43,8 +43,8 @@ inline platform::PngPicture makeFrame()
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const bool window = x >= compose::kPhotoLeft && x < compose::kPhotoLeft + compose::kPhotoWidth
-                && y >= compose::kPhotoTop && y < compose::kPhotoTop + compose::kPhotoHeight;
+            const bool window = x >= compose::kPhotoLeft && x < compose::kPhotoLeft + compose::kPhotoWidth &&
+                                y >= compose::kPhotoTop && y < compose::kPhotoTop + compose::kPhotoHeight;
             line[x] = window ? qRgba(0, 0, 0, 0) : cardColour(x, y);
         }
     }
@@ -70,7 +70,8 @@ inline platform::Picture solidPhoto(QRgb colour)
     return platform::Picture::filled(compose::kPhotoWidth, compose::kPhotoHeight, QColor::fromRgb(colour));
 }
 
-inline compose::PreparedPrint preparedPrint(const QString& name, platform::Picture photo = solidPhoto(qRgb(200, 100, 50)))
+inline compose::PreparedPrint preparedPrint(const QString& name,
+                                            platform::Picture photo = solidPhoto(qRgb(200, 100, 50)))
 {
     compose::PreparedPrint p;
     p.gOriginal = std::move(photo);
@@ -104,9 +105,9 @@ inline QImage readBack(const QString& path)
 // Within JPEG's error of the expected colour, channel by channel.
 inline bool near(QRgb actual, QRgb expected, int tolerance = 6)
 {
-    return std::abs(qRed(actual) - qRed(expected)) <= tolerance
-        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 inline QString describe(QRgb c)
@@ -114,8 +115,8 @@ inline QString describe(QRgb c)
     return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
-#define COMPARE_NEAR(actual, expected, tolerance)                                                        \
-    QVERIFY2(fixture::near((actual), (expected), (tolerance)),                                           \
+#define COMPARE_NEAR(actual, expected, tolerance)                                                                      \
+    QVERIFY2(fixture::near((actual), (expected), (tolerance)),                                                         \
              qPrintable(fixture::describe(actual) + QStringLiteral(" vs ") + fixture::describe(expected)))
 
 } // namespace fixture

@@ -6,6 +6,7 @@
 #include "engine/print_destination.h"
 #include "engine/print_naming.h"
 #include "fake_desktop.h"
+#include "platform/special_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,8 +86,8 @@ void TestCompositionNaming::names_data()
     QStringList hundred{"holiday-vexa.jpg"};
     for (int n = 1; n <= 99; ++n)
         hundred << compose::printFileName(QStringLiteral("holiday"), n);
-    QTest::newRow("three digits after 99") << "holiday.jpeg" << hundred
-                                           << QStringList{"holiday-vexa100.jpg", "holiday-vexa101.jpg"};
+    QTest::newRow("three digits after 99")
+        << "holiday.jpeg" << hundred << QStringList{"holiday-vexa100.jpg", "holiday-vexa101.jpg"};
 }
 
 void TestCompositionNaming::names()
@@ -125,8 +126,8 @@ void TestCompositionNaming::saveWithTheFile()
     testsupport::ScopedFakeDesktop desktop;
     touch(sourceDir.filePath("holiday.jpeg"));
     TestHost host;
-    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(sourceDir.filePath("holiday.jpeg")),
-                        0, host);
+    compose::createVexa(fixture::preparedPrint("holiday.jpeg"),
+                        platform::FolderItem(sourceDir.filePath("holiday.jpeg")), 0, host);
     QCOMPARE(host.saved.size(), 1);
     QCOMPARE(host.saved[0].absolutePath(), sourceDir.filePath("holiday-vexa.jpg"));
     QVERIFY(filesIn(destination.path()).isEmpty());
@@ -163,8 +164,8 @@ void TestCompositionNaming::noFolderEndsAfterOneMessage()
     globals::gDefaultSavefolder = nilFolder ? platform::FolderItem() : platform::FolderItem(dir.filePath("gone"));
     testsupport::ScopedFakeDesktop desktop;
     TestHost host;
-    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")),
-                        400, host);
+    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")), 400,
+                        host);
     QCOMPARE(desktop->log(), (QStringList{"beep", "message: " + message}));
     QVERIFY(host.saved.isEmpty());
     QCOMPARE(host.closed, 0);
@@ -193,7 +194,7 @@ void TestCompositionNaming::lockedFolderOffersSaveDialog()
     const platform::FileDialog& chooser = desktop->shown[2].chooser;
     QCOMPARE(chooser.prompt, QStringLiteral("Select your destination folder for saving your KELVARA file"));
     QCOMPARE(chooser.suggestedName, QStringLiteral("holiday-vexa.jpg"));
-    QVERIFY(chooser.initialDirectory.endsWith(QStringLiteral("/Pictures")));
+    QCOMPARE(chooser.initialDirectory, platform::picturesFolder().absolutePath()); // the user's Pictures
     QCOMPARE(chooser.nameFilters.size(), 1);
     QVERIFY(chooser.nameFilters[0].contains(QStringLiteral("*.jpg")));
     QCOMPARE(host.saved.size(), 1);
@@ -209,8 +210,8 @@ void TestCompositionNaming::lockedFolderCancelClosesWindow()
     fixture::setUpState(dir.filePath("not-a-folder"));
     testsupport::ScopedFakeDesktop desktop; // no answer queued: the dialog is cancelled
     TestHost host;
-    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")),
-                        400, host);
+    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")), 400,
+                        host);
     const QStringList log = desktop->log();
     QCOMPARE(log.size(), 5);
     QCOMPARE(log.mid(3), (QStringList{"beep", "message: Sorry. Impossible to save. Abort !"}));
@@ -233,8 +234,8 @@ void TestCompositionNaming::failedWriteLeavesNothing()
     desktop->chooserAnswers.push_back(dir.filePath("missing-folder/chosen.jpg"));
     TestHost host;
     host.saved.append(platform::FolderItem(dir.filePath("earlier.jpg")));
-    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")),
-                        400, host);
+    compose::createVexa(fixture::preparedPrint("holiday.jpeg"), platform::FolderItem(dir.filePath("holiday.jpeg")), 400,
+                        host);
     const QStringList log = desktop->log();
     QCOMPARE(log.size(), 5);
     QCOMPARE(log[3], QStringLiteral("beep"));
