@@ -75,9 +75,9 @@ QImage drawNoises()
     };
     Rng rng(1971);
     // Streaks along the rollers' direction.
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 56; ++i) {
         const double x0 = rng.uniform(0, width);
-        const double strength = std::pow(rng.uniform(), 2.0) * 70 + 8;
+        const double strength = std::pow(rng.uniform(), 2.5) * 58 + 6;
         const double halfWidth = rng.uniform(0.4, 3.2);
         const double start = rng.uniform(-200, height);
         const double length = rng.uniform(120, 900);
