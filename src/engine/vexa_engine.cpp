@@ -232,6 +232,7 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
             sound.volume = 60;
             sound.play();
         }
+        wind->placeBesideMainWindow();
         const QRect main = shellHooks::mainWindowBounds ? shellHooks::mainWindowBounds() : QRect();
         globals::effectWindow(wind, platform::truncToInt(main.left() + main.width() / 2.0),
                               platform::truncToInt(main.top() + main.height() / 2.0), 1, 1, 5, 1);

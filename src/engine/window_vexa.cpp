@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,25 @@ WindowVexa::~WindowVexa()
     // The engine's worker must be gone before the window it works for.
     if (vexaThread)
         vexaThread->stop();
+}
+
+void WindowVexa::placeBesideMainWindow()
+{
+    static int shown = 0;
+    const int k = shown++ % 6;
+    const QRect main = shellHooks::mainWindowBounds ? shellHooks::mainWindowBounds() : QRect();
+    QScreen* screen = main.isValid() ? QGuiApplication::screenAt(main.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QPoint at(main.right() + 16 + k * 34, main.top() + k * 26);
+    if (at.x() + width() > area.right())
+        at.setX(main.left() - width() - 16 - k * 34); // no room on the right: the left side
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    move(at);
 }
 
 void WindowVexa::Layout()

@@ -44,6 +44,9 @@ public:
     void timer_tempo_Action();
     // Shows the frame of the current level through the shape mask.
     void changeBackground();
+    // The default place of a new print: beside the main window, each next print a little further
+    // along so they don't cover each other, kept on the main window's screen.
+    void placeBesideMainWindow();
 
     // Events, in window coordinates. MouseDown answers true when the window takes the drag.
     bool Event_MouseDown(int x, int y, bool contextual);

@@ -1,6 +1,6 @@
 #include "platform/clock.h"
 
-#include <QElapsedTimer>
+#include <chrono>
 
 namespace platform {
 
@@ -16,12 +16,10 @@ int64_t ticks()
 {
     if (source())
         return source()();
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed() * 60 / 1000;
+    // Counted from the monotonic clock's own origin, so that a tick count of 0 (a "never") is
+    // always long ago.
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count() * 60 / 1000;
 }
 
 void setTickSource(std::function<int64_t()> s)

@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "kelvara_config.h"
+#include "metadata/enable_info.h"
 #include "platform/desktop.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
@@ -223,6 +224,8 @@ int App::exec(int argc, char* argv[])
         return 0;
 
     myFileTypes::_Initialize();
+    // The metadata reader's last guess at a file's kind is its registered type.
+    EnableInfo::setMacFileTypeLookup(&myFileTypes::macTypeOf);
     int exitCode = 0;
     {
         App app;
