@@ -100,6 +100,7 @@ private slots:
     void missingPicture_data();
     void missingPicture();
     void exporterReports();
+    void realPackage();
 
 private:
     QTemporaryDir m_bundle;
@@ -371,6 +372,46 @@ void TestComposition::exporterReports()
     QCOMPARE(desktop->log(),
              (QStringList{"beep", "message: Saving JPEG error : disk full", "message: Saving JPEG info : note #42",
                           "message: Saving JPEG warning : odd data"}));
+}
+
+// The frame and vignetting pictures the build put in the data package.
+void TestComposition::realPackage()
+{
+    const QString bundle = QStringLiteral(KELVARA_BINARY_DIR "/Kelvara");
+    if (!QFile::exists(QStringLiteral(KELVARA_BINARY_DIR "/datas")))
+        QSKIP("the build has not made the data package");
+    fixture::setUpState(QString());
+    testsupport::ScopedFakeDesktop desktop;
+    platform::setApplicationBundle(platform::FolderItem(bundle));
+    vexaGlobal::prepareVexaEngine();
+    platform::setApplicationBundle(platform::FolderItem(m_bundle.path()));
+    const platform::PngPicture frame = vexaGlobal::gVexaMask;
+    QVERIFY(!frame.isNull());
+    QVERIFY(!vexaGlobal::gVexaVignettage.isNull());
+    QCOMPARE(desktop->log(), QStringList{});
+
+    const QImage paperOnly = save(fixture::preparedPrint("Clipboard"), 0);
+    QCOMPARE(paperOnly.size(), frame.rgba.size());
+    COMPARE_NEAR(paperOnly.pixel(700, 722), qRgb(142, 94, 29), 4);
+    COMPARE_NEAR(paperOnly.pixel(compose::kPhotoLeft + 20, compose::kPhotoTop + 20), qRgb(142, 94, 29), 4);
+    // Where the frame is opaque the print is the frame.
+    const QImage colours = frame.Pict().image;
+    int checked = 0;
+    for (int y = 5; y < colours.height(); y += 97)
+        for (int x = 5; x < colours.width(); x += 89)
+            if (qAlpha(frame.rgba.pixel(x, y)) == 255 &&
+                qAlpha(frame.rgba.pixel(std::max(0, x - 3), std::max(0, y - 3))) == 255) {
+                COMPARE_NEAR(paperOnly.pixel(x, y), colours.pixel(x, y), 10);
+                ++checked;
+            }
+    QVERIFY(checked > 50);
+
+    // At the full level the photo shows, darker towards the corners than in the middle.
+    const QImage developed = save(fixture::preparedPrint("Clipboard", fixture::solidPhoto(qRgb(180, 180, 180))), 400);
+    const int middle = qGray(developed.pixel(700, 722));
+    const int corner = qGray(developed.pixel(compose::kPhotoLeft + 8, compose::kPhotoTop + 8));
+    QVERIFY2(std::abs(middle - 180) <= 6, qPrintable(QString::number(middle)));
+    QVERIFY2(corner < middle - 10, qPrintable(QStringLiteral("%1 %2").arg(corner).arg(middle)));
 }
 
 QTEST_MAIN(TestComposition)
