@@ -43,7 +43,9 @@ void fatalNoPictures()
 // Settles the destination folder from gSavePath. False when the program must quit.
 bool settleDestination()
 {
-    const platform::FolderItem saved = platform::getFolderItem(globals::gSavePath);
+    // The stored text is an absolute path; anything else cannot name the folder.
+    const platform::FolderItem saved =
+        QDir::isAbsolutePath(globals::gSavePath) ? platform::getFolderItem(globals::gSavePath) : platform::FolderItem{};
     if (!saved.isNull() && saved.exists()) {
         globals::gDefaultSavefolder = saved;
         return true;

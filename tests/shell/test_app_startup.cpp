@@ -8,7 +8,9 @@
 #include "shell/main_window.h"
 #include "shell/state/state.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestAppStartup : public QObject {
@@ -81,6 +83,63 @@ private slots:
         app.Event_Open();
         QCOMPARE(globals::gwindPos, windPos.isEmpty() ? QString() : windPos.section(',', 0, 3));
         QCOMPARE(Window1::instance().pos(), keepsLayoutPlace ? layoutPlace : expected);
+    }
+
+    void destinationFolder_data()
+    {
+        QTest::addColumn<QString>("savedPath");
+        QTest::addColumn<bool>("message");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("existing folder stays") << "existing" << false << true;
+        QTest::newRow("deleted folder: Pictures, silently") << "deleted" << false << false;
+        QTest::newRow("unresolvable path: message, then Pictures") << "relative/path" << true << false;
+    }
+    void destinationFolder()
+    {
+        QFETCH(QString, savedPath);
+        QFETCH(bool, message);
+        QFETCH(bool, keeps);
+        QTemporaryDir elsewhere;
+        QString path = savedPath;
+        if (savedPath == "existing")
+            path = elsewhere.path();
+        else if (savedPath == "deleted")
+            path = elsewhere.path() + "/gone";
+        globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+        globals::applySettingDefaults();
+        globals::gSavePath = path;
+        preferences::CreatePref();
+        shelltest::resetShell();
+
+        testsupport::ScopedFakeDesktop desktop;
+        App app;
+        app.setExitOnQuit(false);
+        app.Event_Open();
+        const QString pictures = platform::picturesFolder().absolutePath();
+        QCOMPARE(globals::gSavePath, keeps ? path : pictures);
+        QCOMPARE(globals::gDefaultSavefolder.absolutePath(), keeps ? path : pictures);
+        QCOMPARE(desktop->messages().contains(
+                     "Your destination folder is missing. Default Pictures folder will be used..."),
+                 message);
+        platform::preferencesFolder().child(globals::g_prefname).remove();
+    }
+
+    void unreadableDataPackageQuitsWithoutAsking()
+    {
+        QTemporaryDir bundleParent;
+        QDir(bundleParent.path()).mkpath("Kelvara/Resources");
+        platform::setApplicationBundle(platform::FolderItem(bundleParent.path() + "/Kelvara"));
+        testsupport::ScopedFakeDesktop desktop;
+        App app;
+        app.setExitOnQuit(false);
+        app.Event_Open();
+        platform::setApplicationBundle(platform::FolderItem(shelltest::buildBundle()));
+        QVERIFY(app.hasQuit());
+        QCOMPARE(desktop->count(testsupport::Shown::Dialog), 0); // no quit question
+        const QStringList messages = desktop->messages();
+        QCOMPARE(messages.mid(0, 3), (QStringList{"Error during opening datas. Please make a new installation.",
+                                                   "ERROR : mask picture file #1 missing - 1",
+                                                   "ERROR : effect picture file #1 missing - 1"}));
     }
 
     void quitQuestion_data()
