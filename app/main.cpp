@@ -1,6 +1,8 @@
+#include "platform/memory_tuning.h"
 #include "shell/app.h"
 
 int main(int argc, char* argv[])
 {
+    platform::tuneAllocatorForPictures();
     return App::exec(argc, argv);
 }
