@@ -18,20 +18,31 @@ namespace platform {
 
 namespace {
 
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t xcbAtom(xcb_connection_t* connection, const QByteArray& name, bool onlyIfExists)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, onlyIfExists ? 1 : 0, uint16_t(name.size()), name.constData());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 // A compositing manager owns the selection _NET_WM_CM_S<screen>.
 bool xcbCompositorRunning()
 {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = xcbConnection();
     if (!connection)
         return false;
-    const QByteArray name = "_NET_WM_CM_S0";
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t atom = xcbAtom(connection, "_NET_WM_CM_S0", true);
+    if (atom == XCB_ATOM_NONE)
         return false;
-    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, atom->atom);
+    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, atom);
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
     return owner && owner->owner != XCB_WINDOW_NONE;
@@ -39,8 +50,21 @@ bool xcbCompositorRunning()
 
 } // namespace
 
+std::optional<bool>& translucencyOverride()
+{
+    static std::optional<bool> value;
+    return value;
+}
+
+void overrideTranslucentWindows(std::optional<bool> available)
+{
+    translucencyOverride() = available;
+}
+
 bool translucentWindowsAvailable()
 {
+    if (translucencyOverride())
+        return *translucencyOverride();
     const QString platformName = QGuiApplication::platformName();
     if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal") ||
         platformName.startsWith(QLatin1String("wayland")))
@@ -51,17 +75,35 @@ bool translucentWindowsAvailable()
     return true;
 }
 
+void setVisibleOnAllDesktops(QWidget* window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection)
+        return;
+    const xcb_atom_t desktop = xcbAtom(connection, "_NET_WM_DESKTOP", false);
+    if (desktop == XCB_ATOM_NONE)
+        return;
+    const uint32_t all = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), desktop, XCB_ATOM_CARDINAL,
+                        32, 1, &all);
+    xcb_flush(connection);
+}
+
 ShapedWindow::ShapedWindow(QWidget* parent, Qt::WindowFlags extraFlags)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | extraFlags)
 {
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    setAttribute(Qt::WA_NoSystemBackground, true);
+    // Per-pixel alpha only where something composites it; otherwise an ordinary window cut to
+    // shape, since an uncomposited see-through window shows garbage where it should be clear.
+    m_alpha = translucentWindowsAvailable();
+    setAttribute(Qt::WA_TranslucentBackground, m_alpha);
+    setAttribute(Qt::WA_NoSystemBackground, m_alpha);
     setAutoFillBackground(false);
 }
 
 bool ShapedWindow::makeTransparent()
 {
-    m_alpha = translucentWindowsAvailable();
     // Without per-pixel alpha a hard-edged window shape is always possible on X11 (SHAPE) and
     // on every other Qt platform that honours QWidget::setMask.
     if (!m_alpha)
@@ -88,7 +130,7 @@ void ShapedWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
+    painter.fillRect(rect(), m_alpha ? QColor(Qt::transparent) : QColor(Qt::black));
     if (m_image.isNull())
         return;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -111,15 +153,7 @@ void ShapedWindow::updateHardShape()
     }
     // Pixels at least half opaque belong to the window.
     const QImage scaled = m_image.size() == size() ? m_image : m_image.scaled(size());
-    const QImage alpha = scaled.convertToFormat(QImage::Format_Alpha8);
-    QImage bits(alpha.size(), QImage::Format_Mono);
-    bits.fill(0);
-    for (int y = 0; y < alpha.height(); ++y) {
-        const uchar* a = alpha.constScanLine(y);
-        for (int x = 0; x < alpha.width(); ++x)
-            if (a[x] >= 128)
-                bits.setPixel(x, y, 1);
-    }
+    const QImage bits = scaled.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly);
     setMask(QBitmap::fromImage(bits));
 }
 

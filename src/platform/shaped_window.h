@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 namespace platform {
 
 class ShapedWindow : public QWidget {
@@ -39,8 +41,14 @@ private:
     bool m_alpha = true;
 };
 
+// Shows the window on every virtual desktop where the window manager supports it (X11's
+// _NET_WM_DESKTOP "all desktops"); elsewhere the desktop decides. Call before the window shows.
+void setVisibleOnAllDesktops(QWidget* window);
+
 // True when the display composites translucent windows (a compositing manager runs, or the
 // platform always composites, as offscreen and Wayland do).
 bool translucentWindowsAvailable();
+// Answers translucentWindowsAvailable() with a fixed value (tests); nullopt restores the probe.
+void overrideTranslucentWindows(std::optional<bool> available);
 
 } // namespace platform

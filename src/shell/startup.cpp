@@ -3,6 +3,7 @@
 #include "engine/data_package.h"
 #include "kelvara_config.h"
 #include "platform/desktop.h"
+#include "platform/shaped_window.h"
 #include "platform/special_folders.h"
 #include "platform/text.h"
 #include "settings/preferences.h"
@@ -112,7 +113,7 @@ void globalsData::INITALL()
     globals::gQuitNow = false;
     WindAbout::instance().Timer1.setMode(platform::Timer::ModeSingle);
 
-    Window1::instance();
+    platform::setVisibleOnAllDesktops(&Window1::instance());
     placeMainWindow();
 
     // Every screen can take a flash overlay on Qt, so the display list is always filled.

@@ -118,9 +118,9 @@ private slots:
         const QString pictures = platform::picturesFolder().absolutePath();
         QCOMPARE(globals::gSavePath, keeps ? path : pictures);
         QCOMPARE(globals::gDefaultSavefolder.absolutePath(), keeps ? path : pictures);
-        QCOMPARE(desktop->messages().contains(
-                     "Your destination folder is missing. Default Pictures folder will be used..."),
-                 message);
+        QCOMPARE(
+            desktop->messages().contains("Your destination folder is missing. Default Pictures folder will be used..."),
+            message);
         platform::preferencesFolder().child(globals::g_prefname).remove();
     }
 
@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(desktop->count(testsupport::Shown::Dialog), 0); // no quit question
         const QStringList messages = desktop->messages();
         QCOMPARE(messages.mid(0, 3), (QStringList{"Error during opening datas. Please make a new installation.",
-                                                   "ERROR : mask picture file #1 missing - 1",
-                                                   "ERROR : effect picture file #1 missing - 1"}));
+                                                  "ERROR : mask picture file #1 missing - 1",
+                                                  "ERROR : effect picture file #1 missing - 1"}));
     }
 
     void quitQuestion_data()
