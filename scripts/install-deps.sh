@@ -8,7 +8,7 @@ packages=(
   libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xcompmgr imagemagick libxml2-utils
   desktop-file-utils shared-mime-info
-  dbus-x11 fonts-dejavu-core
+  dbus-x11 fonts-dejavu-core fonts-dejavu-extra
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 missing=()
