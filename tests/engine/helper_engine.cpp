@@ -4,6 +4,7 @@
 #include "engine/vexa_engine.h"
 #include "platform/folder_item.h"
 #include "platform/special_folders.h"
+#include "print_pictures.h"
 #include "shell/state/resources.h"
 #include "shell/state/state.h"
 
@@ -17,7 +18,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -128,34 +128,6 @@ QByteArray pngBytes(const QImage& image)
     return bytes;
 }
 
-// A print frame of the print's geometry: an off-white card with a see-through photo window.
-QImage frameArt()
-{
-    QImage image(1400, 1700, QImage::Format_ARGB32);
-    image.fill(QColor(238, 234, 224));
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(92, 96, 1216, 1252, Qt::transparent);
-    return image;
-}
-
-// White in the middle of the photo window, fading to grey at its corners.
-QImage vignettingArt()
-{
-    QImage image(1400, 1700, QImage::Format_ARGB32);
-    const double cx = 92 + 608.0, cy = 96 + 626.0;
-    const double reach = std::hypot(608.0, 626.0);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const double d = std::min(1.0, std::hypot(x - cx, y - cy) / reach);
-            const int v = d < 0.6 ? 255 : int(255 - (d - 0.6) / 0.4 * 127);
-            line[x] = qRgba(v, v, v, 255);
-        }
-    }
-    return image;
-}
-
 QImage markArt()
 {
     QImage image(24, 24, QImage::Format_RGB32);
@@ -182,8 +154,8 @@ bool installPrintAssets(const QString& scratchFolder)
         QDir().mkpath(bundle + QStringLiteral("/Resources"));
         writeFile(bundle + QStringLiteral("/Resources/croix-mask.jpg"), jpegBytes(markArt(), 95));
         datasPackager::writePackage(QDir(scratchFolder).filePath(QStringLiteral("datas")),
-                                    {{QStringLiteral("model-04.png"), pngBytes(frameArt())},
-                                     {QStringLiteral("vignettage-01.png"), pngBytes(vignettingArt())}});
+                                    {{QStringLiteral("model-04.png"), pngBytes(testsupport::frameStandIn())},
+                                     {QStringLiteral("vignettage-01.png"), pngBytes(testsupport::vignettingStandIn())}});
     }
     platform::setApplicationBundle(platform::FolderItem(bundle));
     vexaGlobal::prepareVexaEngine();

@@ -3,11 +3,10 @@
 
 #include "platform/http_client.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "loopback_server.h"
+
 #include <QtTest>
 
-#include <memory>
 #include <optional>
 
 using platform::HttpFailure;
@@ -15,69 +14,7 @@ using platform::HTTPSocket;
 
 namespace {
 
-// A loopback server that reads the request up to its empty line and then acts as told.
-class ScriptedServer : public QObject {
-public:
-    enum class Mode { Reply, CloseAtOnce, Silent, Endless, Refused };
-
-    ScriptedServer(Mode mode, QByteArray reply = {}) : m_mode(mode), m_reply(std::move(reply))
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* peer = m_server.nextPendingConnection())
-                connect(peer, &QTcpSocket::readyRead, this, [this, peer] { onRequestBytes(peer); });
-        });
-        if (m_mode == Mode::Refused)
-            m_server.close(); // the port is now known to be free: connecting is refused
-    }
-
-    QUrl url(const QString& pathAndQuery) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(pathAndQuery));
-    }
-
-    QByteArray received;
-
-private:
-    void onRequestBytes(QTcpSocket* peer)
-    {
-        const bool hadRequest = received.contains("\r\n\r\n");
-        received += peer->readAll();
-        if (hadRequest || !received.contains("\r\n\r\n"))
-            return;
-        switch (m_mode) {
-        case Mode::Reply:
-            peer->write(m_reply);
-            peer->disconnectFromHost();
-            break;
-        case Mode::CloseAtOnce:
-            peer->disconnectFromHost();
-            break;
-        case Mode::Endless: {
-            peer->write("HTTP/1.0 200 OK\r\n\r\n");
-            auto sent = std::make_shared<qint64>(0);
-            auto more = [peer, sent] {
-                // Bounded so a client that never stops reading cannot keep the test running.
-                if (peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() == 0 &&
-                    *sent < (8 << 20)) {
-                    *sent += 16 * 1024;
-                    peer->write(QByteArray(16 * 1024, '9'));
-                }
-            };
-            connect(peer, &QTcpSocket::bytesWritten, peer, more);
-            more();
-            break;
-        }
-        case Mode::Silent:
-        case Mode::Refused:
-            break;
-        }
-    }
-
-    QTcpServer m_server;
-    Mode m_mode;
-    QByteArray m_reply;
-};
+using testsupport::LoopbackServer;
 
 // Records the one outcome of a request.
 struct Outcome {
@@ -122,7 +59,7 @@ class TestHttpClient : public QObject {
 private slots:
     void sendsTheExactRequest()
     {
-        ScriptedServer server(ScriptedServer::Mode::Reply, "HTTP/1.0 200 OK\r\n\r\n1.2.4");
+        LoopbackServer server(LoopbackServer::Mode::Reply, "HTTP/1.0 200 OK\r\n\r\n1.2.4");
         HTTPSocket client;
         Outcome outcome(client);
         const QUrl url = server.url(QStringLiteral("/checkVersion.php?platform=OSX&softname=KELVARA"));
@@ -175,7 +112,7 @@ private slots:
     void parsesTheReply()
     {
         QFETCH(QByteArray, reply);
-        ScriptedServer server(ScriptedServer::Mode::Reply, reply);
+        LoopbackServer server(LoopbackServer::Mode::Reply, reply);
         HTTPSocket client;
         Outcome outcome(client);
         client.Post(server.url(QStringLiteral("/page")));
@@ -190,7 +127,7 @@ private slots:
 
     void failsQuietly_data()
     {
-        using Mode = ScriptedServer::Mode;
+        using Mode = LoopbackServer::Mode;
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<HttpFailure>("failure");
@@ -210,9 +147,9 @@ private slots:
 
     void failsQuietly()
     {
-        QFETCH(ScriptedServer::Mode, mode);
+        QFETCH(LoopbackServer::Mode, mode);
         QFETCH(QByteArray, reply);
-        ScriptedServer server(mode, reply);
+        LoopbackServer server(mode, reply);
         HTTPSocket client;
         client.setTimeout(300);
         Outcome outcome(client);
@@ -241,8 +178,8 @@ private slots:
 
     void laterPostReplacesEarlierOne()
     {
-        ScriptedServer silent(ScriptedServer::Mode::Silent);
-        ScriptedServer answering(ScriptedServer::Mode::Reply, "HTTP/1.0 200 OK\r\n\r\nsecond");
+        LoopbackServer silent(LoopbackServer::Mode::Silent);
+        LoopbackServer answering(LoopbackServer::Mode::Reply, "HTTP/1.0 200 OK\r\n\r\nsecond");
         HTTPSocket client;
         client.setTimeout(300);
         Outcome outcome(client);

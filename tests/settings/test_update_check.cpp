@@ -4,66 +4,15 @@
 #include "settings/update_check.h"
 
 #include "fake_desktop.h"
+#include "loopback_server.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
 const QString queryPath = QStringLiteral("/checkVersion.php?platform=OSX&softname=KELVARA");
 
-// A loopback server that reads the request up to its empty line and then acts as told.
-class UpdateServer : public QObject {
-public:
-    enum class Mode { Reply, CloseAtOnce, Silent, Endless };
-
-    UpdateServer(Mode mode, QByteArray reply = {}) : m_mode(mode), m_reply(std::move(reply))
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* peer = m_server.nextPendingConnection())
-                connect(peer, &QTcpSocket::readyRead, this, [this, peer] { onRequestBytes(peer); });
-        });
-    }
-
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(queryPath)); }
-
-    QByteArray received;
-
-private:
-    void onRequestBytes(QTcpSocket* peer)
-    {
-        const bool hadRequest = received.contains("\r\n\r\n");
-        received += peer->readAll();
-        if (hadRequest || !received.contains("\r\n\r\n"))
-            return;
-        if (m_mode == Mode::Reply) {
-            peer->write(m_reply);
-            peer->disconnectFromHost();
-        } else if (m_mode == Mode::CloseAtOnce) {
-            peer->disconnectFromHost();
-        } else if (m_mode == Mode::Endless) {
-            peer->write("HTTP/1.0 200 OK\r\n\r\n");
-            auto sent = std::make_shared<qint64>(0);
-            auto more = [peer, sent] {
-                if (peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() == 0 &&
-                    *sent < (8 << 20)) {
-                    *sent += 16 * 1024;
-                    peer->write(QByteArray(16 * 1024, '9'));
-                }
-            };
-            connect(peer, &QTcpSocket::bytesWritten, peer, more);
-            more();
-        }
-    }
-
-    QTcpServer m_server;
-    Mode m_mode;
-    QByteArray m_reply;
-};
+using testsupport::LoopbackServer;
 
 QByteArray httpReply(int status, const QByteArray& body)
 {
@@ -76,12 +25,12 @@ QString siteRoot()
 }
 
 // Posts one check with these version fields and waits until the check has freed itself.
-void runCheck(const VersionFields& version, UpdateServer& server, int timeoutMs = internetSoftVersion::DefaultTimeoutMs)
+void runCheck(const VersionFields& version, LoopbackServer& server, int timeoutMs = internetSoftVersion::DefaultTimeoutMs)
 {
     QPointer<internetSoftVersion> check = new internetSoftVersion(version);
     check->setTimeout(timeoutMs);
     check->redirectURL = siteRoot();
-    check->Post(server.url());
+    check->Post(server.url(queryPath));
     // Posting returns at once; the outcome comes later from the event loop.
     QVERIFY(!check.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(check.isNull(), 10000);
@@ -130,7 +79,7 @@ private slots:
 
         testsupport::ScopedFakeDesktop fake;
         fake->dialogAnswers.push_back(platform::DialogButton::Cancel);
-        UpdateServer server(UpdateServer::Mode::Reply, httpReply(status, body));
+        LoopbackServer server(LoopbackServer::Mode::Reply, httpReply(status, body));
         runCheck(VersionFields{major, minor, bug, nonRelease}, server);
         if (QTest::currentTestFailed())
             return;
@@ -167,7 +116,7 @@ private slots:
         QFETCH(platform::DialogButton, answer);
         testsupport::ScopedFakeDesktop fake;
         fake->dialogAnswers.push_back(answer);
-        UpdateServer server(UpdateServer::Mode::Reply, httpReply(200, "1.2.4"));
+        LoopbackServer server(LoopbackServer::Mode::Reply, httpReply(200, "1.2.4"));
         runCheck(VersionFields{1, 2, 3, 0}, server);
         if (QTest::currentTestFailed())
             return;
@@ -182,17 +131,17 @@ private slots:
 
     void failedCheckShowsNothing_data()
     {
-        QTest::addColumn<UpdateServer::Mode>("mode");
-        QTest::newRow("closes without a reply") << UpdateServer::Mode::CloseAtOnce;
-        QTest::newRow("never answers") << UpdateServer::Mode::Silent;
-        QTest::newRow("endless body") << UpdateServer::Mode::Endless;
+        QTest::addColumn<LoopbackServer::Mode>("mode");
+        QTest::newRow("closes without a reply") << LoopbackServer::Mode::CloseAtOnce;
+        QTest::newRow("never answers") << LoopbackServer::Mode::Silent;
+        QTest::newRow("endless body") << LoopbackServer::Mode::Endless;
     }
 
     void failedCheckShowsNothing()
     {
-        QFETCH(UpdateServer::Mode, mode);
+        QFETCH(LoopbackServer::Mode, mode);
         testsupport::ScopedFakeDesktop fake;
-        UpdateServer server(mode);
+        LoopbackServer server(mode);
         // A short limit stands in for the half minute a silent server would take.
         runCheck(VersionFields{0, 0, 0, 0}, server, 300);
         if (QTest::currentTestFailed())

@@ -2,23 +2,19 @@
 // clipboard, opened documents, the cartridge file, and the queue timer, with real print windows
 // and engines. The queue timer is ticked by the test once the current engine has finished.
 
-#include "engine/data_package.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "platform/special_folders.h"
+#include "print_pictures.h"
 #include "shell/intake.h"
 #include "shell/state/file_types.h"
-#include "shell/state/resources.h"
 #include "shell/state/state.h"
 #include "shell/state/strings.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,30 +46,6 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
-}
-
-// The print pictures: the build tree's package when it has been generated, else small ones.
-void installPrintPictures()
-{
-    const QString built = QStringLiteral(KELVARA_BINARY_DIR);
-    vexaGlobal::reset();
-    resources::resetResourceCache();
-    platform::setApplicationBundle(platform::FolderItem(built + QStringLiteral("/Kelvara")));
-    if (QFileInfo::exists(built + QStringLiteral("/datas"))) {
-        vexaGlobal::prepareVexaEngine();
-        if (!vexaGlobal::gVexaMask.isNull())
-            return;
-    }
-    QImage frame(1400, 1700, QImage::Format_ARGB32);
-    frame.fill(QColor(238, 234, 224));
-    QPainter painter(&frame);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(92, 96, 1216, 1252, Qt::transparent);
-    painter.end();
-    QImage vignetting(1400, 1700, QImage::Format_ARGB32);
-    vignetting.fill(Qt::white);
-    vexaGlobal::gVexaMask = platform::PngPicture{frame};
-    vexaGlobal::gVexaVignettage = platform::PngPicture{vignetting};
 }
 
 } // namespace
@@ -109,7 +81,8 @@ private:
 private slots:
     void initTestCase()
     {
-        installPrintPictures();
+        // The build tree's print pictures when it has made them, else stand-ins.
+        testsupport::installPrintPictures(QStringLiteral(KELVARA_BINARY_DIR "/Kelvara"));
         myFileTypes::_Initialize();
     }
 

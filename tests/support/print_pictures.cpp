@@ -1,0 +1,74 @@
+#include "print_pictures.h"
+
+#include "engine/data_package.h"
+#include "engine/print_composer.h"
+#include "platform/folder_item.h"
+#include "platform/special_folders.h"
+#include "shell/state/resources.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kPictureWidth = 1400;
+constexpr int kPictureHeight = 1700;
+
+} // namespace
+
+QImage frameStandIn()
+{
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
+    image.fill(QColor(238, 234, 224));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(compose::kPhotoLeft, compose::kPhotoTop, compose::kPhotoWidth, compose::kPhotoHeight,
+                     Qt::transparent);
+    return image;
+}
+
+QImage vignettingStandIn()
+{
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
+    const double halfWidth = compose::kPhotoWidth / 2.0, halfHeight = compose::kPhotoHeight / 2.0;
+    const double cx = compose::kPhotoLeft + halfWidth, cy = compose::kPhotoTop + halfHeight;
+    const double reach = std::hypot(halfWidth, halfHeight);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double d = std::min(1.0, std::hypot(x - cx, y - cy) / reach);
+            const int v = d < 0.6 ? 255 : int(255 - (d - 0.6) / 0.4 * 127);
+            line[x] = qRgba(v, v, v, 255);
+        }
+    }
+    return image;
+}
+
+void useStandInPrintPictures()
+{
+    vexaGlobal::gVexaMask = platform::PngPicture{frameStandIn()};
+    vexaGlobal::gVexaVignettage = platform::PngPicture{vignettingStandIn()};
+}
+
+bool installPrintPictures(const QString& bundleFolder)
+{
+    const QString bundle = QDir(bundleFolder).absolutePath();
+    vexaGlobal::reset();
+    resources::resetResourceCache();
+    platform::setApplicationBundle(platform::FolderItem(bundle));
+    if (QFileInfo::exists(QFileInfo(bundle).absolutePath() + QStringLiteral("/datas"))) {
+        vexaGlobal::prepareVexaEngine();
+        if (!vexaGlobal::gVexaMask.isNull() && !vexaGlobal::gVexaVignettage.isNull())
+            return true;
+    }
+    useStandInPrintPictures();
+    return false;
+}
+
+} // namespace testsupport
