@@ -8,27 +8,24 @@
 //   bench_composition --sample=DIR PHOTO     # full-level prints of PHOTO without and with stripes
 // KELVARA_BUNDLE names another bundle folder (with "datas" beside it).
 
+#include "bench_support.h"
 #include "engine/data_package.h"
 #include "engine/jpeg_exporter_event.h"
 #include "engine/print_composer.h"
 #include "platform/picture.h"
-#include "platform/special_folders.h"
+#include "print_pictures.h"
 #include "shell/state/resources.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <random>
-#include <string>
 
 namespace {
 
@@ -76,24 +73,12 @@ const Assets& assets()
         QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
         if (bundle.isEmpty())
             bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
-        if (QFile::exists(bundle + QStringLiteral("/../datas"))) {
-            platform::setApplicationBundle(platform::FolderItem(QDir(bundle).absolutePath()));
-            vexaGlobal::prepareVexaEngine();
-            out.frame = vexaGlobal::gVexaMask;
-            out.vignetting = vexaGlobal::gVexaVignettage;
+        if (testsupport::installPrintPictures(bundle))
             out.noise = resources::noisesNB();
-        }
-        if (out.frame.isNull() || out.vignetting.isNull()) {
+        else
             std::cerr << "datas not found beside the bundle: using made-up frame pictures\n";
-            QImage frame(1400, 1700, QImage::Format_ARGB32);
-            frame.fill(qRgba(235, 232, 220, 255));
-            for (int y = compose::kPhotoTop; y < compose::kPhotoTop + compose::kPhotoHeight; ++y)
-                std::memset(frame.scanLine(y) + compose::kPhotoLeft * 4, 0, compose::kPhotoWidth * 4);
-            out.frame = platform::PngPicture{frame};
-            QImage vignetting(1400, 1700, QImage::Format_ARGB32);
-            vignetting.fill(qRgba(230, 230, 230, 255));
-            out.vignetting = platform::PngPicture{vignetting};
-        }
+        out.frame = vexaGlobal::gVexaMask;
+        out.vignetting = vexaGlobal::gVexaVignettage;
         if (out.noise.isNull())
             out.noise = platform::Picture(
                 photoLike(512, 512).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32));
@@ -186,27 +171,16 @@ void BM_Decode24MpOnly(benchmark::State& state)
 }
 BENCHMARK(BM_Decode24MpOnly)->Unit(benchmark::kMillisecond);
 
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size()));
-    return -1;
-}
-
 // Peak resident memory of one composition and export beyond the prepared print: the kernel's
 // high-water mark is reset once the print is prepared.
 int measureMemory(bool effectsOn)
 {
     const compose::PreparedPrint print = prepared(preparedPhoto(1));
     printAssets();
-    const long before = statusKb("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = benchsupport::statusKb("VmRSS");
+    benchsupport::resetPeakMemory();
     const QByteArray bytes = composeAndExport(print, effects(effectsOn));
-    const long peak = statusKb("VmHWM");
+    const long peak = benchsupport::statusKb("VmHWM");
     std::cout << "composition " << (effectsOn ? "with" : "without") << " stripes and blur: resident before "
               << before / 1024 << " MB, peak " << peak / 1024 << " MB, added " << (peak - before) / 1024.0 << " MB ("
               << bytes.size() << " bytes of JPEG)\n";
@@ -242,7 +216,7 @@ int writeSamples(const QString& folder, const QString& photoPath)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::prepareProcess();
     QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -255,8 +229,5 @@ int main(int argc, char** argv)
             return out.open(QIODevice::WriteOnly) && out.write(photo24MpJpeg()) > 0 ? 0 : 1;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -3,11 +3,13 @@
 // the window's shape. Targets on one core: 24 MP within 200 ms, 12 MP within 120 ms, and at most
 // 60 MB held per developing print. djpeg on the same file is timed beside it for reference.
 
+#include "bench_support.h"
 #include "engine/data_package.h"
 #include "engine/frames.h"
 #include "engine/resizer.h"
 #include "metadata/exif_read.h"
 #include "platform/picture.h"
+#include "print_pictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +18,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -52,20 +51,11 @@ QString testPhoto(int width, int height)
     return path;
 }
 
+// The print pictures, once: stand-ins of the package's geometry.
 void installPrintPictures()
 {
-    if (!vexaGlobal::gVexaMask.isNull())
-        return;
-    QImage frame(1400, 1700, QImage::Format_ARGB32);
-    frame.fill(QColor(238, 234, 224));
-    QPainter painter(&frame);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(92, 96, 1216, 1252, Qt::transparent);
-    painter.end();
-    QImage vignetting(1400, 1700, QImage::Format_ARGB32);
-    vignetting.fill(Qt::white);
-    vexaGlobal::gVexaMask = platform::PngPicture{frame};
-    vexaGlobal::gVexaVignettage = platform::PngPicture{vignetting};
+    if (vexaGlobal::gVexaMask.isNull())
+        testsupport::useStandInPrintPictures();
 }
 
 struct Prepared {
@@ -96,24 +86,13 @@ Prepared prepare(const QString& path, int degree)
     return p;
 }
 
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + key.size(), nullptr, 10);
-    return -1;
-}
-
 // Peak memory of one preparation above what the process held before, and what the print keeps.
 void measureMemory(benchmark::State& state, const QString& path)
 {
-    { std::ofstream("/proc/self/clear_refs") << "5"; } // resets the peak (VmHWM)
-    const long before = statusKb("VmRSS");
+    benchsupport::resetPeakMemory();
+    const long before = benchsupport::statusKb("VmRSS");
     Prepared kept = prepare(path, 20);
-    const long peak = statusKb("VmHWM");
+    const long peak = benchsupport::statusKb("VmHWM");
     const qint64 held = kept.gOriginal.image.sizeInBytes() + kept.shape.image.sizeInBytes() + 2 * 250 * 250 * 4;
     state.counters["peak_MB"] = double(peak - before) / 1024.0;
     state.counters["held_MB"] = double(held) / (1024.0 * 1024.0);
@@ -176,10 +155,7 @@ BENCHMARK(BM_Djpeg)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::prepareProcess();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Time per orientation read: over the sample photos (when they lie beside the tree) and over one
 // small Exif JPEG made here.
 
+#include "bench_support.h"
 #include "metadata/exif_read.h"
 
 #include <QDir>
@@ -69,4 +70,8 @@ BENCHMARK(BM_OrientationSmallJpeg)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchsupport::prepareProcess();
+    return benchsupport::runBenchmarks(argc, argv);
+}

@@ -4,6 +4,7 @@
 //
 // KELVARA_BENCH_DIR, when set, keeps the generated files there (bench/compare_jpeg.sh times
 // djpeg and cjpeg on the same files).
+#include "bench_support.h"
 #include "platform/jpeg_exporter.h"
 #include "platform/picture.h"
 
@@ -189,4 +190,8 @@ static void BM_ExportPrintQ90(benchmark::State& state)
 }
 BENCHMARK(BM_ExportPrintQ90)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchsupport::prepareProcess();
+    return benchsupport::runBenchmarks(argc, argv);
+}
