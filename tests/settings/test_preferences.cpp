@@ -4,6 +4,7 @@
 #include "settings/preferences.h"
 
 #include "fake_desktop.h"
+#include "helper_settings.h"
 #include "platform/special_folders.h"
 #include "shell/state/state.h"
 
@@ -15,31 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using settingstest::settingsSnapshot;
+
 namespace {
 
 const QString kPrefName = QStringLiteral("Kelvara prefs.plist");
-
-// Every setting as "name=value", for comparisons that print what differs.
-QStringList settingsSnapshot()
-{
-    using namespace globals;
-    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-    return {
-        QStringLiteral("gDefaultSaveState=") + b(gDefaultSaveState),
-        QStringLiteral("gSavePath=") + gSavePath,
-        QStringLiteral("gAutoRotation=") + b(gAutoRotation),
-        QStringLiteral("gNoisePaper=") + b(gNoisePaper),
-        QStringLiteral("gNoisePhoto=") + b(gNoisePhoto),
-        QStringLiteral("gAlertWindowSmall=") + b(gAlertWindowSmall),
-        QStringLiteral("gThumbRotation=") + QString::number(gThumbRotation),
-        QStringLiteral("gAutoOpen=") + b(gAutoOpen),
-        QStringLiteral("gSoundEffect=") + b(gSoundEffect),
-        QStringLiteral("gVignettingValue=") + QString::number(gVignettingValue),
-        QStringLiteral("gwindPos=") + gwindPos,
-        QStringLiteral("gBlur=") + b(gBlur),
-        QStringLiteral("gFlash=") + b(gFlash),
-    };
-}
 
 // The defaults' snapshot with some entries replaced ("gBlur=false", ...).
 QStringList defaultsWith(const QStringList& overrides)

@@ -4,6 +4,7 @@
 #include "settings/wind_prefs.h"
 
 #include "fake_desktop.h"
+#include "helper_settings.h"
 #include "platform/special_folders.h"
 #include "shell/state/resources.h"
 #include "shell/state/state.h"
@@ -24,29 +25,9 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+using settingstest::settingsSnapshot;
 
-QStringList settingsSnapshot()
-{
-    using namespace globals;
-    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-    return {
-        QStringLiteral("gDefaultSaveState=") + b(gDefaultSaveState),
-        QStringLiteral("gSavePath=") + gSavePath,
-        QStringLiteral("gDefaultSavefolder=") + gDefaultSavefolder.absolutePath(),
-        QStringLiteral("gAutoRotation=") + b(gAutoRotation),
-        QStringLiteral("gNoisePaper=") + b(gNoisePaper),
-        QStringLiteral("gNoisePhoto=") + b(gNoisePhoto),
-        QStringLiteral("gAlertWindowSmall=") + b(gAlertWindowSmall),
-        QStringLiteral("gThumbRotation=") + QString::number(gThumbRotation),
-        QStringLiteral("gAutoOpen=") + b(gAutoOpen),
-        QStringLiteral("gSoundEffect=") + b(gSoundEffect),
-        QStringLiteral("gVignettingValue=") + QString::number(gVignettingValue),
-        QStringLiteral("gwindPos=") + gwindPos,
-        QStringLiteral("gBlur=") + b(gBlur),
-        QStringLiteral("gFlash=") + b(gFlash),
-    };
-}
+namespace {
 
 void deleteClosedWindows()
 {

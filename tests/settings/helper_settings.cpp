@@ -1,0 +1,29 @@
+#include "helper_settings.h"
+
+#include "shell/state/state.h"
+
+namespace settingstest {
+
+QStringList settingsSnapshot()
+{
+    using namespace globals;
+    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    return {
+        QStringLiteral("gDefaultSaveState=") + b(gDefaultSaveState),
+        QStringLiteral("gSavePath=") + gSavePath,
+        QStringLiteral("gDefaultSavefolder=") + gDefaultSavefolder.absolutePath(),
+        QStringLiteral("gAutoRotation=") + b(gAutoRotation),
+        QStringLiteral("gNoisePaper=") + b(gNoisePaper),
+        QStringLiteral("gNoisePhoto=") + b(gNoisePhoto),
+        QStringLiteral("gAlertWindowSmall=") + b(gAlertWindowSmall),
+        QStringLiteral("gThumbRotation=") + QString::number(gThumbRotation),
+        QStringLiteral("gAutoOpen=") + b(gAutoOpen),
+        QStringLiteral("gSoundEffect=") + b(gSoundEffect),
+        QStringLiteral("gVignettingValue=") + QString::number(gVignettingValue),
+        QStringLiteral("gwindPos=") + gwindPos,
+        QStringLiteral("gBlur=") + b(gBlur),
+        QStringLiteral("gFlash=") + b(gFlash),
+    };
+}
+
+} // namespace settingstest
