@@ -11,24 +11,26 @@ namespace fixtures {
 
 namespace {
 
-void putU16(QByteArray& out, qsizetype at, uint16_t v, bool little)
+// Writes v at `at` in the byte order asked for, growing out as needed.
+template <typename T>
+void putInt(QByteArray& out, qsizetype at, T v, bool little)
 {
-    if (out.size() < at + 2)
-        out.resize(at + 2, '\0');
+    if (out.size() < at + qsizetype(sizeof(T)))
+        out.resize(at + qsizetype(sizeof(T)), '\0');
     if (little)
         qToLittleEndian(v, out.data() + at);
     else
         qToBigEndian(v, out.data() + at);
 }
 
+void putU16(QByteArray& out, qsizetype at, uint16_t v, bool little)
+{
+    putInt(out, at, v, little);
+}
+
 void putU32(QByteArray& out, qsizetype at, uint32_t v, bool little)
 {
-    if (out.size() < at + 4)
-        out.resize(at + 4, '\0');
-    if (little)
-        qToLittleEndian(v, out.data() + at);
-    else
-        qToBigEndian(v, out.data() + at);
+    putInt(out, at, v, little);
 }
 
 QByteArray be16(uint16_t v)
