@@ -147,7 +147,9 @@ void vexaEngine::init()
     }
 
     bool autoRotation = false;
-    const bool ok = onGui([this, &autoRotation] {
+    platform::PngPicture frameArt;
+    platform::PngPicture vignettingArt;
+    const bool ok = onGui([this, &autoRotation, &frameArt, &vignettingArt] {
         if (globals::gFlash)
             globals::doFlashEffect();
         const int T = globals::gThumbRotation;
@@ -158,10 +160,15 @@ void vexaEngine::init()
         globalsData::startWait(true);
         // Read here, where the orientation stage begins.
         autoRotation = globals::gAutoRotation;
+        // The worker works on its own shares of the print pictures, never on the module's.
+        frameArt = vexaGlobal::gVexaMask;
+        vignettingArt = vexaGlobal::gVexaVignettage;
     });
     if (!ok)
         return;
     m_autoRotation = autoRotation;
+    m_frameArt = std::move(frameArt);
+    m_vignettingArt = std::move(vignettingArt);
     createAnimation(f);
 }
 
@@ -198,8 +205,10 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
     const platform::Picture thumbnail = globals::globalResizePicture2(
         gOriginal, frames::kThumbWidth, frames::kThumbHeight, Qt::black, false, false, true, true, 0, Qt::black);
     frames::FramePieces pieces;
-    pieces.frameThumb = frames::cardSizedWithMask(vexaGlobal::gVexaMask);
-    const platform::Picture vignetteThumb = frames::cardSizedWithMask(vexaGlobal::gVexaVignettage);
+    pieces.frameThumb = frames::cardSizedWithMask(m_frameArt);
+    const platform::Picture vignetteThumb = frames::cardSizedWithMask(m_vignettingArt);
+    m_frameArt = {};
+    m_vignettingArt = {};
     if (stopping())
         return;
     platform::Picture mark;

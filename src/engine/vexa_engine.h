@@ -79,6 +79,8 @@ private:
     std::atomic<bool> m_stop{false};
     bool m_started = false;
     bool m_autoRotation = false; // the setting as read when the orientation stage began
+    platform::PngPicture m_frameArt;      // the print pictures as they were when the engine began
+    platform::PngPicture m_vignettingArt;
     std::mutex m_handoffLock;
     std::shared_ptr<Handoff> m_pending;
     std::thread m_worker;

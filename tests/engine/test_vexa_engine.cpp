@@ -3,6 +3,7 @@
 
 #include "helper_engine.h"
 
+#include "engine/data_package.h"
 #include "engine/frames.h"
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
@@ -365,6 +366,33 @@ private slots:
         for (const testsupport::Shown& shown : (*m_desktop)->shown)
             if (shown.kind == testsupport::Shown::Sound)
                 QCOMPARE(shown.volume, 60);
+    }
+
+    void printPicturesAreTheEnginesOwnShares()
+    {
+        // The module's print pictures are the GUI thread's: one replaced while the worker waits
+        // for the small-picture alert must not reach the frames the worker is making.
+        globals::gAlertWindowSmall = true;
+        globals::gThumbRotation = 0;
+        const platform::PngPicture frameAtStart = vexaGlobal::gVexaMask;
+        QImage red(frameAtStart.rgba.size(), QImage::Format_ARGB32);
+        red.fill(qRgba(255, 0, 0, 255));
+        (*m_desktop)->onShown = [&](const testsupport::Shown& shown) {
+            if (shown.kind == testsupport::Shown::Message)
+                vexaGlobal::gVexaMask = platform::PngPicture{red};
+        };
+        const QString path = enginetest::writeJpeg(m_dir.path(), QStringLiteral("shares.jpg"),
+                                                   enginetest::noiseImage(QSize(800, 600), 5));
+        auto window = preparedWindow(path);
+        (*m_desktop)->onShown = nullptr;
+        vexaGlobal::gVexaMask = frameAtStart;
+        QVERIFY(window);
+        QCOMPARE((*m_desktop)->messages().size(), 1);
+        // The card's bottom border is the frame picture's own colour.
+        const QImage frame = window->vexaThread->VignetteZorvik[0].image;
+        const QRgb border = frame.pixel(frames::kCardWidth / 2, frames::kCardHeight - 6);
+        QVERIFY2(colourDistance(border, qRgb(255, 0, 0)) > 60,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(border)).arg(qGreen(border)).arg(qBlue(border))));
     }
 
     void stopWhileWaitingForTheGuiEndsCleanly()
