@@ -76,6 +76,8 @@ void WindowVexa::Layout()
 void WindowVexa::Event_Open()
 {
     vexaThread = std::make_unique<vexaEngine>(f, this, pictureFromClipboard);
+    // A print lies on the desktop whichever virtual desktop the user moves to.
+    platform::setVisibleOnAllDesktops(this);
     if (!f.isNull() || !pictureFromClipboard.isNull()) {
         // No menu bar, caption or border: the window is frameless already.
         if (globalsData::gCurrentProcess == -1) {
