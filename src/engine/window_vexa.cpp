@@ -208,7 +208,9 @@ void WindowVexa::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
-    const QPoint p = event->position().toPoint();
+    // Window coordinates from the pointer's screen position and where the window was put last:
+    // the event's own position lags behind while the window manager catches up with a move.
+    const QPoint p = event->globalPosition().toPoint() - pos();
     Event_MouseDrag(p.x(), p.y());
 }
 

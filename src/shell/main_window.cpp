@@ -196,8 +196,11 @@ void Window1::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    const int x = int(event->position().x());
-    const int y = int(event->position().y());
+    // Window coordinates from the pointer's screen position and where the window was put last:
+    // the event's own position lags behind while the window manager catches up with a move.
+    const QPoint local = event->globalPosition().toPoint() - pos();
+    const int x = local.x();
+    const int y = local.y();
     move(this->x() + x - gDecalX, this->y());
     move(this->x(), this->y() + y - gDecalY);
 }
