@@ -2,6 +2,8 @@
 // The drawing routines of the asset program. Every picture is drawn from fixed numbers and
 // fixed seeds, so two runs give the same files.
 
+#include "engine/print_geometry.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -76,10 +78,10 @@ QImage withAlpha(const Shaped& shaped);
 // Geometry the pictures share with the program.
 inline constexpr int kFrameWidth = 1400;
 inline constexpr int kFrameHeight = 1700;
-inline constexpr int kWindowLeft = 92;
-inline constexpr int kWindowTop = 96;
-inline constexpr int kWindowWidth = 1216;
-inline constexpr int kWindowHeight = 1252;
+inline constexpr int kWindowLeft = printGeometry::kPhotoLeft;
+inline constexpr int kWindowTop = printGeometry::kPhotoTop;
+inline constexpr int kWindowWidth = printGeometry::kPhotoWidth;
+inline constexpr int kWindowHeight = printGeometry::kPhotoHeight;
 inline constexpr int kProgressLeft = 143;
 inline constexpr int kProgressTop = 155;
 inline constexpr int kProgressWidth = 74;

@@ -3,6 +3,7 @@
 // development, vignetting, frame and stripes.
 
 #include "engine/composition.h"
+#include "engine/print_geometry.h"
 #include "platform/picture.h"
 
 #include <QRect>
@@ -13,11 +14,11 @@
 namespace compose {
 
 // The photo window of the frame picture.
-inline constexpr int kPhotoLeft = 92;
-inline constexpr int kPhotoTop = 96;
-inline constexpr int kPhotoWidth = 1216;
-inline constexpr int kPhotoHeight = 1252;
-inline constexpr QRgb kPaperColour = qRgb(142, 94, 29);
+inline constexpr int kPhotoLeft = printGeometry::kPhotoLeft;
+inline constexpr int kPhotoTop = printGeometry::kPhotoTop;
+inline constexpr int kPhotoWidth = printGeometry::kPhotoWidth;
+inline constexpr int kPhotoHeight = printGeometry::kPhotoHeight;
+inline constexpr QRgb kPaperColour = printGeometry::kPaperColour;
 inline constexpr QRgb kPaperStripeColour = qRgb(83, 68, 29);
 // The stretched stripe texture: DrawPictureMBS mode.
 inline constexpr int kStripeDrawMode = 3;
