@@ -49,8 +49,12 @@ WindowVexa::~WindowVexa()
 
 void WindowVexa::placeBesideMainWindow()
 {
+    // Prints are laid out like photos on a table: a row of four beside the main window, then a
+    // second row below, then over again.
     static int shown = 0;
-    const int k = shown++ % 6;
+    const int slot = shown++ % 8;
+    const int column = slot % 4;
+    const int row = slot / 4;
     const QRect main = shellHooks::mainWindowBounds ? shellHooks::mainWindowBounds() : QRect();
     QScreen* screen = main.isValid() ? QGuiApplication::screenAt(main.center()) : nullptr;
     if (!screen)
@@ -58,11 +62,13 @@ void WindowVexa::placeBesideMainWindow()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QPoint at(main.right() + 16 + k * 34, main.top() + k * 26);
-    if (at.x() + width() > area.right())
-        at.setX(main.left() - width() - 16 - k * 34); // no room on the right: the left side
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    constexpr int kStepX = 175; // a card is at most about 190 pixels wide, tilted
+    constexpr int kStepY = 215;
+    QPoint at(main.right() + 8 + column * kStepX, main.top() + row * kStepY);
+    if (at.x() + width() > area.right() + 1)
+        at.setX(main.left() - width() - 8 - column * kStepX); // no room on the right: the left side
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
     move(at);
 }
 
