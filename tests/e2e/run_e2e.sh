@@ -21,6 +21,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -f "$prefix/share/icons/hicolor/256x256/apps/kelvara.png" ] || fail "no icon"
 desktop-file-validate "$prefix/share/applications/kelvara.desktop" || fail "desktop entry rejected"
 xmllint --noout "$prefix/share/mime/packages/kelvara.xml" || fail "MIME type file rejected"
+update-mime-database "$prefix/share/mime" || fail "MIME database not built"
+[ -f "$prefix/share/mime/application/x-kelvara-cartridge.xml" ] || fail "cartridge type not registered"
+grep -q 'bxki' "$prefix/share/mime/globs2" || fail "no .bxki glob"
 
 convert -size 1800x1200 gradient:'#f2a65a'-'#3a6ea5' -fill '#2b2b2b' -draw 'circle 900,600 900,900' \
   "$work/photo.jpg"
