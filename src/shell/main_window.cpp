@@ -199,10 +199,7 @@ void Window1::mouseMoveEvent(QMouseEvent* event)
     // Window coordinates from the pointer's screen position and where the window was put last:
     // the event's own position lags behind while the window manager catches up with a move.
     const QPoint local = event->globalPosition().toPoint() - pos();
-    const int x = local.x();
-    const int y = local.y();
-    move(this->x() + x - gDecalX, this->y());
-    move(this->x(), this->y() + y - gDecalY);
+    move(x() + local.x() - gDecalX, y() + local.y() - gDecalY);
 }
 
 void Window1::mouseReleaseEvent(QMouseEvent* event)
