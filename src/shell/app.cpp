@@ -141,7 +141,11 @@ bool App::quit(int exitCode)
 {
     if (m_quit)
         return true;
-    if (Event_CancelClose())
+    const bool cancelled = Event_CancelClose();
+    // A forced quit may have ended the program while the question was up: it closed already.
+    if (m_quit)
+        return true;
+    if (cancelled)
         return false;
     m_quit = true;
     Event_Close();

@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 void status(const QString& text)
@@ -70,9 +72,23 @@ void placeMainWindow()
         return;
     const QStringList fields = globals::gwindPos.split(QLatin1Char(','));
     const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
+    const QPoint saved(platform::truncToInt(platform::val(field(0))), platform::truncToInt(platform::val(field(1))));
     Window1& w = Window1::instance();
-    w.move(platform::truncToInt(platform::val(field(0))), w.y());
-    w.move(w.x(), platform::truncToInt(platform::val(field(1))));
+    // A position that no screen shows any more (a display unplugged, a damaged file) would leave
+    // the one window of the program out of reach: it keeps its first-launch place then.
+    // In 64 bits: a saved field may be near the ends of the 32-bit range.
+    const qint64 left = saved.x(), top = saved.y();
+    const qint64 right = left + w.width(), bottom = top + w.height();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool seen = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
+        const QRect g = s->geometry();
+        return left < qint64(g.x()) + g.width() && right > g.x() && top < qint64(g.y()) + g.height() &&
+               bottom > g.y();
+    });
+    if (!screens.isEmpty() && !seen)
+        return;
+    w.move(saved.x(), w.y());
+    w.move(w.x(), saved.y());
 }
 
 } // namespace

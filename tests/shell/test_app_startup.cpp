@@ -9,6 +9,7 @@
 #include "shell/state/state.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,11 @@ private slots:
         QTest::newRow("three commas") << ",,," << false << QPoint(0, 0);
         QTest::newRow("saved bounds") << "120,340,256,256" << false << QPoint(120, 340);
         QTest::newRow("negative") << "-40,12,256,256" << false << QPoint(-40, 12);
+        QTest::newRow("partly off screen") << "-200,-100,256,256" << false << QPoint(-200, -100);
+        // A place no screen shows would lose the window: it keeps the layout's place.
+        QTest::newRow("beyond every screen") << "5000,5000,256,256" << true << QPoint();
+        QTest::newRow("ends of the range") << "2147483647,99999999999,256,256" << true << QPoint();
+        QTest::newRow("far negative") << "-2147483648,-300,256,256" << true << QPoint();
     }
     void mainWindowPlacedFromSavedPosition()
     {
@@ -184,6 +190,31 @@ private slots:
         const bool written = platform::preferencesFolder().child(globals::g_prefname).exists();
         if (quits)
             QVERIFY(written);
+    }
+
+    void forcedQuitDuringTheQuitQuestionClosesOnce()
+    {
+        // A print that must end the program (its forced quit) while the user is being asked.
+        testsupport::ScopedFakeDesktop desktop;
+        App app;
+        app.setExitOnQuit(false);
+        globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+        globals::gQuitNow = false;
+        desktop->dialogAnswers.push_back(platform::DialogButton::Action);
+        int closes = 0;
+        preferences::setBeforeCommitHook([&closes](QSaveFile&) { ++closes; });
+        desktop->onShown = [&app](const testsupport::Shown& shown) {
+            if (shown.kind == testsupport::Shown::Dialog) {
+                globals::gQuitNow = true;
+                app.quit();
+            }
+        };
+        QSignalSpy quitting(&app, &App::quitting);
+        QVERIFY(app.quit());
+        desktop->onShown = nullptr;
+        preferences::setBeforeCommitHook({});
+        QCOMPARE(quitting.count(), 1);
+        QCOMPARE(closes, 1); // the Close event, and its preference write, once
     }
 
     void everyMenuCommandReportsHandled()
