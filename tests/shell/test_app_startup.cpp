@@ -192,15 +192,22 @@ private slots:
             QVERIFY(written);
     }
 
+    void forcedQuitDuringTheQuitQuestionClosesOnce_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("then Yes") << int(platform::DialogButton::Action);
+        QTest::newRow("then Cancel") << int(platform::DialogButton::Cancel);
+    }
     void forcedQuitDuringTheQuitQuestionClosesOnce()
     {
+        QFETCH(int, answer);
         // A print that must end the program (its forced quit) while the user is being asked.
         testsupport::ScopedFakeDesktop desktop;
         App app;
         app.setExitOnQuit(false);
         globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
         globals::gQuitNow = false;
-        desktop->dialogAnswers.push_back(platform::DialogButton::Action);
+        desktop->dialogAnswers.push_back(platform::DialogButton(answer));
         int closes = 0;
         preferences::setBeforeCommitHook([&closes](QSaveFile&) { ++closes; });
         desktop->onShown = [&app](const testsupport::Shown& shown) {
