@@ -58,6 +58,8 @@ void QtDesktop::messageBox(const QString& text)
 {
     QMessageBox box;
     box.setWindowTitle(QApplication::applicationDisplayName());
+    // Above the splash, which stays on top while the program starts.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
@@ -66,6 +68,7 @@ void QtDesktop::messageBox(const QString& text)
 DialogButton QtDesktop::showMessageDialog(const MessageDialog& dialog)
 {
     QMessageBox box(dialog.within);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setIcon(iconFor(dialog.icon));
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(dialog.message);

@@ -251,5 +251,7 @@ int App::exec(int argc, char* argv[])
         WindAbout::release();
         MenuBar1::release();
     }
+    // The desktop services own the sound players: they go while the application still exists.
+    platform::installDesktop(nullptr);
     return exitCode;
 }
