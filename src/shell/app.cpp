@@ -208,8 +208,9 @@ bool App::_Fichiermenu_createfromclipboard_Action()
 int App::exec(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // The name, not a display name: Qt would append a display name to every window title, and
+    // a print window's title is its file's name alone.
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvara"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(kelvara::config::MajorVersion)
                                             .arg(kelvara::config::MinorVersion)
