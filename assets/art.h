@@ -71,6 +71,8 @@ QImage drawVignetting(); // ARGB32, opaque
 
 // A soft copy of a picture (box blur of the given radius, three passes).
 QImage blurred(const QImage& source, int radius);
+// A mask of a size: black (shows) inside the shape, anti-aliased at its edge, white elsewhere.
+QImage maskOfShape(QSize size, const QPainterPath& shape);
 
 // The icon as one picture with alpha, for the desktop's icon theme.
 QImage withAlpha(const Shaped& shaped);

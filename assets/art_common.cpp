@@ -246,4 +246,16 @@ QImage withAlpha(const Shaped& shaped)
     return out;
 }
 
+QImage maskOfShape(QSize size, const QPainterPath& shape)
+{
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(255);
+    QPainter m(&mask);
+    m.setRenderHint(QPainter::Antialiasing);
+    m.setPen(Qt::NoPen);
+    m.setBrush(Qt::black);
+    m.drawPath(shape);
+    return mask;
+}
+
 } // namespace art

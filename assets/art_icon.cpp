@@ -149,15 +149,7 @@ Shaped drawIcon()
     constexpr int size = 256;
     const QPainterPath body = bodyShape();
 
-    QImage mask(size, size, QImage::Format_Grayscale8);
-    mask.fill(255);
-    {
-        QPainter m(&mask);
-        m.setRenderHint(QPainter::Antialiasing);
-        m.setPen(Qt::NoPen);
-        m.setBrush(Qt::black);
-        m.drawPath(body);
-    }
+    const QImage mask = maskOfShape(QSize(size, size), body);
 
     // Outside the shape the picture keeps the body's edge colour, so soft mask edges blend.
     QImage img(size, size, QImage::Format_RGB32);

@@ -154,15 +154,7 @@ void paintTexts(QPainter& p)
 Shaped drawSplash()
 {
     const QPainterPath shape = panelShape().united(printShape());
-    QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
-    mask.fill(255);
-    {
-        QPainter m(&mask);
-        m.setRenderHint(QPainter::Antialiasing);
-        m.setPen(Qt::NoPen);
-        m.setBrush(Qt::black);
-        m.drawPath(shape);
-    }
+    const QImage mask = maskOfShape(QSize(kWidth, kHeight), shape);
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     img.fill(QColor(28, 28, 31));
     QPainter p(&img);

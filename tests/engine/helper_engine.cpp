@@ -1,4 +1,5 @@
 #include "helper_engine.h"
+#include "image_bytes.h"
 
 #include "engine/data_package.h"
 #include "engine/vexa_engine.h"
@@ -87,11 +88,7 @@ QByteArray exifBlock(int orientation)
 
 QByteArray jpegBytes(const QImage& image, int quality, int exifOrientation)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", quality);
-    buffer.close();
+    QByteArray bytes = testsupport::encodedImage(image, "JPEG", quality);
     if (exifOrientation < 1 || bytes.size() < 6)
         return bytes;
     // After SOI and, when present, the JFIF APP0 segment.
@@ -121,11 +118,7 @@ namespace {
 
 QByteArray pngBytes(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::encodedImage(image, "PNG");
 }
 
 QImage markArt()

@@ -2,6 +2,7 @@
 // the working folder for debug builds), the writer, and the start-up load with its messages.
 
 #include "engine/data_package.h"
+#include "image_bytes.h"
 #include "fake_desktop.h"
 #include "platform/folder_item.h"
 #include "platform/special_folders.h"
@@ -60,11 +61,7 @@ QByteArray pngOfSize(int w, int h)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(qRgba(10, 20, 30, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "png");
-    return bytes;
+    return testsupport::encodedImage(img, "PNG");
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

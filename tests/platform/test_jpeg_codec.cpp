@@ -1,5 +1,6 @@
 // The JPEG and PNG decoders: colour spaces, DCT scaling, damaged files and decompression bombs.
 #include "helper_jpeg_fixtures.h"
+#include "image_bytes.h"
 #include "platform/picture.h"
 
 #include <QBuffer>
@@ -42,11 +43,7 @@ std::uint32_t crc32(const QByteArray& data)
 
 QByteArray pngBytes(const QImage& img)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::encodedImage(img, "PNG");
 }
 
 } // namespace
