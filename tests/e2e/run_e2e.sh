@@ -6,16 +6,13 @@
 set -euo pipefail
 build=$1
 artifacts=$2
+source "$(dirname "$0")/lib.sh"
 rm -rf "$artifacts"; mkdir -p "$artifacts"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
-step() { echo "== $*"; }
-fail() { echo "FAIL: $*"; exit 1; }
-
 step "install into a temporary prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-[ -x "$prefix/bin/kelvara" ] || fail "no launcher"
+e2e_install "$build" "$prefix"
 [ -f "$prefix/lib/kelvara/datas" ] || fail "no data package"
 [ -f "$prefix/lib/kelvara/Kelvara/Resources/zorvik-icone256.jpg" ] || fail "no resources"
 [ -f "$prefix/share/icons/hicolor/256x256/apps/kelvara.png" ] || fail "no icon"
@@ -32,28 +29,8 @@ cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -euo pipefail
 prefix=$1; artifacts=$2; work=$3
-export HOME=$work/home
-mkdir -p "$HOME/Pictures"
-unset XDG_CONFIG_HOME XDG_PICTURES_DIR
-export XDG_RUNTIME_DIR=$work/runtime; mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-prefs="$HOME/.config/Kelvara prefs.plist"
-
-fail() { echo "FAIL: $*"; import -window root "$artifacts/failure.png" || true; exit 1; }
-shot() { sleep 0.3; import -window root "$artifacts/$1.png"; }
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-wait_window() { # name, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do w=$(window "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do [ -z "$(window "$1")" ] && return 0; sleep 0.1; done
-  return 1
-}
-wait_file() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-centre_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; }
+source "$4"
+e2e_home "$work"
 
 xsetroot -solid '#5d6d7e'
 xcompmgr -n >/dev/null 2>&1 &
@@ -138,4 +115,4 @@ SESSION
 chmod +x "$work/session.sh"
 
 step "run the session under Xvfb"
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$prefix" "$artifacts" "$work"
+e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"

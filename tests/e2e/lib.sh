@@ -1,0 +1,61 @@
+# Shared steps of the end-to-end checks: install the program into a temporary prefix, run a
+# session under Xvfb, and find, wait for and photograph windows the way a user sees them.
+# Source it; a session script run under Xvfb sources it again (pass it the path of this file).
+
+e2e_lib=$(readlink -f "${BASH_SOURCE[0]}")
+
+step() { echo "== $*"; }
+fail() {
+  echo "FAIL: $*"
+  [ -n "${artifacts:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$artifacts/failure.png" 2>/dev/null
+  exit 1
+}
+
+# Installs the build into prefix, as a packager would.
+e2e_install() { # build prefix
+  cmake --install "$1" --prefix "$2" >/dev/null || fail "install failed"
+  [ -x "$2/bin/kelvara" ] || fail "no launcher"
+}
+
+# A private home, runtime folder and Pictures folder under work; sets prefs to the preference file.
+e2e_home() { # work
+  export HOME=$1/home
+  mkdir -p "$HOME/Pictures"
+  unset XDG_CONFIG_HOME XDG_PICTURES_DIR
+  export XDG_RUNTIME_DIR=$1/runtime
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  prefs="$HOME/.config/Kelvara prefs.plist"
+}
+
+# Runs a session script (with its arguments) on a fresh X display of 1280x900.
+e2e_xvfb() { # script args...
+  xvfb-run -a -s "-screen 0 1280x900x24" "$@"
+}
+
+shot() { sleep 0.3; import -window root "$artifacts/$1.png"; }
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+wait_window() { # name, seconds
+  local w
+  for _ in $(seq 1 $(( $2 * 10 ))); do w=$(window "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do [ -z "$(window "$1")" ] && return 0; sleep 0.1; done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+# Waits for a process to end; its exit code in exit_code. False when it is still running.
+wait_exit() { # pid seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      exit_code=0; wait "$1" || exit_code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+centre_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; }
