@@ -2,12 +2,12 @@
 
 #include "engine/print_naming.h"
 #include "platform/desktop.h"
+#include "platform/file_writing.h"
 #include "shell/state/routines.h"
 #include "shell/state/state.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -61,28 +61,27 @@ enum class WriteResult { Written, Taken, Failed };
 WriteResult writeFile(const Destination& destination, const QByteArray& bytes, QString& error)
 {
     const QString path = destination.file.absolutePath();
+    QString reason;
     if (!destination.searched) {
-        QSaveFile out(path);
-        if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
-            return WriteResult::Written;
-        error = out.errorString();
-        return WriteResult::Failed;
+        reason = platform::replaceFile(path, bytes);
+    } else {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                return WriteResult::Taken;
+            reason = out.errorString();
+        } else {
+            reason = platform::writeAll(out, bytes);
+            out.close();
+            if (reason.isEmpty() && out.error() != QFileDevice::NoError)
+                reason = out.errorString();
+            if (!reason.isEmpty())
+                out.remove(); // ours alone: it was created just now
+        }
     }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            return WriteResult::Taken;
-        error = out.errorString();
-        return WriteResult::Failed;
-    }
-    if (out.write(bytes) == bytes.size() && out.flush()) {
-        out.close();
-        if (out.error() == QFileDevice::NoError)
-            return WriteResult::Written;
-    }
-    error = out.errorString();
-    out.close();
-    out.remove(); // ours alone: it was created just now
+    if (reason.isEmpty())
+        return WriteResult::Written;
+    error = platform::cannotWrite(path, reason);
     return WriteResult::Failed;
 }
 

@@ -31,7 +31,7 @@ std::optional<Destination> findDestination(const QString& gFichier, const platfo
 
 struct SaveOutcome {
     std::optional<Destination> written; // the file written, when one was
-    QString error;                      // why the write failed
+    QString error;                      // why the write failed: "Cannot write <path>: <system's reason>"
 };
 
 // Writes a print's bytes. A searched name is created exclusively: when a file took it since the

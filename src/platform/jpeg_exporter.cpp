@@ -1,9 +1,8 @@
 #include "platform/jpeg_exporter.h"
 
+#include "platform/file_writing.h"
 #include "platform/jpeg_common.h"
 #include "platform/picture_pixels.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -102,22 +101,11 @@ void JPEGExporterMBS::Export()
     QByteArray bytes;
     if (!exportToBytes(bytes))
         return;
-    QSaveFile file(File);
-    QString reason;
-    if (File.isEmpty())
-        reason = QStringLiteral("No file to write");
-    else if (!file.open(QIODevice::WriteOnly))
-        reason = file.errorString();
-    else if (file.write(bytes) != bytes.size())
-        reason = file.errorString();
-    else if (!file.commit())
-        reason = file.errorString();
+    const QString reason = File.isEmpty() ? QStringLiteral("No file to write") : replaceFile(File, bytes);
     if (reason.isEmpty())
         return;
-    // QSaveFile removes its temporary file when it is not committed.
-    file.cancelWriting();
     ErrorCode = kCannotWrite;
-    Event_Error(QStringLiteral("Cannot write ") + File + QStringLiteral(": ") + reason);
+    Event_Error(cannotWrite(File, reason));
 }
 
 } // namespace platform

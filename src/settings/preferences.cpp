@@ -205,6 +205,23 @@ void showOups()
 
 } // namespace
 
+bool canStore(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // U+10000 and above are all allowed
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool allowed =
+            u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 void setBeforeCommitHook(std::function<void(QSaveFile&)> hook)
 {
     beforeCommitHook() = std::move(hook);

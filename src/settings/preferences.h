@@ -2,6 +2,8 @@
 // The preference file: the thirteen settings of module globals kept between launches as a small
 // XML document named globals::g_prefname in the user's Preferences folder.
 
+#include <QStringView>
+
 #include <functional>
 
 class QSaveFile;
@@ -18,6 +20,10 @@ void CreatePref();
 // none. A matched element without text shows "oups" and ends the reading (earlier elements keep
 // what they assigned). A file that is not well-formed XML changes nothing.
 void ReadPref();
+
+// Whether the preference file keeps `text` exactly: XML 1.0 cannot hold most control characters
+// (0x01 for one), nor U+FFFE and U+FFFF or a half of a surrogate pair.
+bool canStore(QStringView text);
 
 // Called with the open file just before it is committed (tests simulate a failure there, for
 // example with cancelWriting()). Empty in the application.

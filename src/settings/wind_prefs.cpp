@@ -1,6 +1,7 @@
 #include "settings/wind_prefs.h"
 
 #include "platform/desktop.h"
+#include "settings/preferences.h"
 #include "shell/state/resources.h"
 #include "shell/state/state.h"
 #include "shell/state/strings.h"
@@ -11,6 +12,7 @@
 #include <QFileIconProvider>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -19,29 +21,13 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTextOption>
 
 namespace {
 
 constexpr int kIconSize = 64;
 const char* const kWindowRect = "kelvaraWindowRect";
-
-// A label whose multi-line text also breaks inside long words, so a path without blanks wraps
-// instead of running out of its box.
-class WrappingLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        QTextOption option(alignment());
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(QRectF(contentsRect()), text(), option);
-    }
-};
+const QString kUnstorableFolder = QStringLiteral(
+    "The folder path contains a character that cannot be saved in the preferences. Please choose another folder.");
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 {
@@ -193,10 +179,8 @@ void WindPrefs::_CreateControls0()
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     placeOnPage(GroupBox1, box1);
 
-    StaticText1 = new WrappingLabel(QStringLiteral("Sans_titre"), GroupBox1);
+    StaticText1 = new PathLabel(QStringLiteral("Sans_titre"), GroupBox1);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setWordWrap(true);
-    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(11);
     StaticText1->setFont(arial);
@@ -277,18 +261,12 @@ void WindPrefs::_CreateControls0()
     connect(PushButton2, &QPushButton::clicked, this, &WindPrefs::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &WindPrefs::PushButton3_Action);
 
-    // Keyboard order within each tab, then the two buttons.
-    setTabOrder(savefolder[0], savefolder[1]);
-    setTabOrder(savefolder[1], PB_select);
-    setTabOrder(CheckBox2, CheckBox3);
-    setTabOrder(CheckBox3, CheckBox4);
-    setTabOrder(CheckBox4, CheckBox6);
-    setTabOrder(CheckBox6, CheckBox7);
-    setTabOrder(CheckBox7, Slider1);
-    setTabOrder(CheckBoxBLUR, CheckBox1);
-    setTabOrder(CheckBox1, CheckBox5);
-    setTabOrder(CheckBox5, Slider2);
-    setTabOrder(PushButton2, PushButton3);
+    // Keyboard order: Cancel, Save, the tabs, then the shown page's controls.
+    QWidget* const order[] = {PushButton2, PushButton3, TabPanel1, PB_select,   savefolder[0], savefolder[1],
+                              CheckBox2,   CheckBox3,   CheckBox4, Slider1,     CheckBox6,     CheckBox7,
+                              CheckBox1,   CheckBox5,   Slider2,   CheckBoxBLUR};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void WindPrefs::Event_Open()
@@ -296,6 +274,7 @@ void WindPrefs::Event_Open()
     using namespace globals;
     savefolder[gDefaultSaveState ? 0 : 1]->setChecked(true);
     applyEnablingRule();
+    keepRadioStopOnSelection();
     showDestination(gSavePath);
     CheckBox3->setChecked(gAlertWindowSmall);
     CheckBox4->setChecked(gAutoRotation);
@@ -327,9 +306,17 @@ void WindPrefs::applyEnablingRule()
     GroupBox1->setEnabled(ownFolder);
 }
 
+// The radio pair is one keyboard stop, on the selected button; the arrow keys move between them.
+void WindPrefs::keepRadioStopOnSelection()
+{
+    for (QRadioButton* radio : savefolder)
+        radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void WindPrefs::savefolder_Action()
 {
     applyEnablingRule();
+    keepRadioStopOnSelection();
 }
 
 void WindPrefs::PB_select_Action()
@@ -342,6 +329,12 @@ void WindPrefs::PB_select_Action()
     const std::optional<QString> chosen = platform::desktop().chooseFolder(dialog);
     if (!chosen) {
         platform::desktop().beep();
+        return;
+    }
+    // The preference file could not keep such a path: the next launch would find another one.
+    if (!preferences::canStore(*chosen)) {
+        platform::desktop().beep();
+        platform::desktop().messageBox(kUnstorableFolder);
         return;
     }
     localPath = platform::getFolderItem(*chosen);
@@ -438,6 +431,15 @@ void WindPrefs::placePageControls(QWidget* page)
         if (rect.isValid())
             control->setGeometry(rect.toRect().translated(-pageOrigin));
     }
+}
+
+void WindPrefs::keyPressEvent(QKeyEvent* event)
+{
+    // Neither push button is the cancel button: Escape keeps the window and the user's edits.
+    // (Nor is either the default button, so Return presses nothing.)
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 bool WindPrefs::eventFilter(QObject* watched, QEvent* event)

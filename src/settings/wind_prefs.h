@@ -5,6 +5,7 @@
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
+#include "settings/path_label.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -53,7 +54,7 @@ public:
     QTabWidget* TabPanel1 = nullptr;
     QPushButton* PB_select = nullptr;
     QGroupBox* GroupBox1 = nullptr;
-    QLabel* StaticText1 = nullptr;
+    PathLabel* StaticText1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
     std::array<QRadioButton*, 2> savefolder{};
@@ -83,6 +84,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WindPrefs();
@@ -91,6 +93,7 @@ private:
     void _CreateControls0();
     void Event_Open();
     void applyEnablingRule();
+    void keepRadioStopOnSelection();
     void showDestination(const QString& path);
     // Places a control of a tab page at its window position, wherever the page itself lies.
     void placeOnPage(QWidget* control, const QRect& windowRect);

@@ -6,6 +6,7 @@
 #include "fake_desktop.h"
 #include "helper_settings.h"
 #include "platform/special_folders.h"
+#include "settings/preferences.h"
 #include "shell/state/resources.h"
 #include "shell/state/state.h"
 #include "shell/state/strings.h"
@@ -410,6 +411,163 @@ private slots:
         QVERIFY(WindPrefs::getIcon(platform::FolderItem(m_dir.filePath(QStringLiteral("none")))).isNull());
         QVERIFY(WindPrefs::getIcon(platform::FolderItem()).isNull());
         QCOMPARE(desktop->log(), (QStringList{"beep", "beep"}));
+    }
+
+    // Tab walks Cancel, Save, the tabs, then the shown page's controls in the layout's order, and
+    // comes back to Cancel. The radio pair is one stop, on the selected button.
+    void keyboardOrderFollowsTheLayout_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("saveWithTheFile");
+        QTest::addColumn<QStringList>("stops");
+        const QStringList window{"PushButton2", "PushButton3", "qt_tabwidget_tabbar"};
+        QTest::newRow("first tab, default folder") << 0 << false << window + QStringList{"PB_select", "savefolder1"};
+        QTest::newRow("first tab, beside the photo") << 0 << true << window + QStringList{"savefolder0"};
+        QTest::newRow("second tab") << 1 << false << window + QStringList{"CheckBox2", "CheckBox3", "CheckBox4",
+                                                                          "Slider1",   "CheckBox6", "CheckBox7"};
+        QTest::newRow("third tab") << 2 << false
+                                   << window + QStringList{"CheckBox1", "CheckBox5", "Slider2", "CheckBoxBLUR"};
+    }
+    void keyboardOrderFollowsTheLayout()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, saveWithTheFile);
+        QFETCH(QStringList, stops);
+        testsupport::ScopedFakeDesktop desktop;
+        globals::gDefaultSaveState = saveWithTheFile;
+        WindPrefs* w = openWindow();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TabPanel1->setCurrentIndex(tab);
+        w->PushButton2->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (qsizetype i = 0; i <= stops.size(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            walked << focused->objectName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(walked, stops + QStringList{"PushButton2"});
+    }
+
+    // Neither button is the default or the cancel button: Return and Escape close nothing and
+    // change nothing, wherever the focus is.
+    void returnAndEscapePressNeitherButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");
+        for (const auto& [key, name] :
+             {std::pair{Qt::Key_Escape, "Escape"}, {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}}) {
+            for (const char* focus : {"PushButton2", "PushButton3", "CheckBox7"})
+                QTest::addRow("%s on %s", name, focus) << int(key) << QString::fromLatin1(focus);
+        }
+    }
+    void returnAndEscapePressNeitherButton()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        testsupport::ScopedFakeDesktop desktop;
+        const QStringList before = settingsSnapshot();
+        WindPrefs* w = openWindow();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TabPanel1->setCurrentIndex(1);
+        w->CheckBox7->setChecked(true); // an edit that Cancel would drop and Save would keep
+        auto* target = w->findChild<QWidget*>(focus);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->CheckBox7->isChecked());
+        QCOMPARE(settingsSnapshot(), before);
+    }
+
+    // A path too long for the label's lines keeps its beginning and its end around "…" in the
+    // middle, and no line is cut at the label's bottom edge; the tooltip has the whole path.
+    void longPathIsShortenedInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << "Pictures" << false;
+        QTest::newRow("long, with blanks")
+            << "Chosen A/a rather long folder name/with some more words in it/and then still more of "
+               "them/as people name folders/when they sort years of holiday photos/into the end"
+            << true;
+        QTest::newRow("long, without blanks") << "start_" + QString("abcdefghij").repeated(24) + "_end" << true;
+    }
+    void longPathIsShortenedInTheMiddle()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, shortened);
+        testsupport::ScopedFakeDesktop desktop;
+        globals::gDefaultSaveState = false;
+        globals::gSavePath = m_dir.filePath(relative);
+        QVERIFY(QDir().mkpath(globals::gSavePath));
+        WindPrefs* w = openWindow();
+        PathLabel* label = w->StaticText1;
+        QCOMPARE(label->text(), globals::gSavePath);
+        QCOMPARE(label->toolTip(), globals::gSavePath);
+        const QString shown = label->shownText();
+        if (!shortened) {
+            QCOMPARE(shown, globals::gSavePath);
+        } else {
+            const qsizetype cut = shown.indexOf(QChar(0x2026));
+            QVERIFY2(cut > 0 && cut < shown.size() - 1, qPrintable(shown));
+            QVERIFY(globals::gSavePath.startsWith(shown.left(cut)));
+            QVERIFY(globals::gSavePath.endsWith(shown.mid(cut + 1)));
+            QVERIFY2(qAbs(cut - (shown.size() - 1 - cut)) <= 2, qPrintable(shown)); // halves alike
+        }
+
+        const QImage drawn = label->grab().toImage();
+        label->setText(QString());
+        const QImage blank = label->grab().toImage();
+        QCOMPARE(drawn.size(), QSize(262, 45));
+        const int bottom = drawn.height() - 2;
+        QCOMPARE(drawn.copy(0, bottom, drawn.width(), 2), blank.copy(0, bottom, blank.width(), 2));
+        QVERIFY(drawn != blank);
+    }
+
+    // "Select..." takes a folder only when the preference file can keep its path as it is, so
+    // the folder chosen is the folder found at the next launch.
+    void selectTakesOnlyFoldersThePreferencesCanKeep_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("control character 0x01") << QString::fromUtf16(u"a\u0001b") << false;
+        QTest::newRow("control character 0x1F") << QString::fromUtf16(u"a\u001Fb") << false;
+        QTest::newRow("noncharacter U+FFFE") << QString::fromUtf16(u"a\uFFFEb") << false;
+        QTest::newRow("tab") << "a\tb" << true;
+        QTest::newRow("line feed") << "a\nb" << true;
+        QTest::newRow("carriage return") << "a\rb" << true;
+        QTest::newRow("markup characters") << "a<b>&c\"d'" << true;
+        QTest::newRow("accents, symbols, emoji")
+            << QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80") << true;
+    }
+    void selectTakesOnlyFoldersThePreferencesCanKeep()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        const QString folder = m_dir.filePath(name);
+        QVERIFY(QDir().mkpath(folder));
+        testsupport::ScopedFakeDesktop desktop;
+        desktop->chooserAnswers = {folder};
+        globals::gDefaultSaveState = false;
+        WindPrefs* w = openWindow();
+        click(w, w->PB_select);
+        const QStringList refused{"beep", "message: The folder path contains a character that cannot be saved in the "
+                                          "preferences. Please choose another folder."};
+        QCOMPARE(desktop->log(), QStringList{"folder: Select folder"} + (taken ? QStringList{} : refused));
+        QCOMPARE(w->localPath.absolutePath(), taken ? folder : QString());
+        QCOMPARE(w->StaticText1->text(), taken ? folder : m_pictures);
+        click(w, w->PushButton3);
+
+        // Quit and launch again.
+        globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+        preferences::CreatePref();
+        globals::applySettingDefaults();
+        preferences::ReadPref();
+        QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("config/Kelvara prefs.plist"))));
+        QCOMPARE(globals::gSavePath, taken ? folder : m_pictures);
     }
 
     // Pictures of the three tabs for a person to look at; set KELVARA_SCREENSHOT_DIR to get them.
