@@ -1,5 +1,7 @@
-// Time per orientation read: over the sample photos (when they lie beside the tree) and over one
-// small Exif JPEG made here.
+// Time per orientation read: over the sample photos (when they lie beside the tree), over one
+// small Exif JPEG made here, and over a JPEG whose Software text claims 4 GB in a file padded
+// (sparse) to 1.2 GB. Run that one under /usr/bin/time -v to see the reader's peak memory:
+//   bench_metadata --benchmark_filter=SparseCountedText
 
 #include "bench_support.h"
 #include "metadata/exif_read.h"
@@ -67,6 +69,37 @@ void BM_OrientationSmallJpeg(benchmark::State& state)
         benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(path));
 }
 BENCHMARK(BM_OrientationSmallJpeg)->Unit(benchmark::kMicrosecond);
+
+void BM_OrientationSparseCountedText(benchmark::State& state)
+{
+    // IFD0 = Software (ASCII, count 0xFFFFFFFF, at offset 0x38) + Orientation 6 + EXIF pointer;
+    // an empty sub-directory; the text "Tool 1.0" ends the APP1 segment.
+    const QByteArray tiff = QByteArray::fromHex("4D4D002A00000008"
+                                                "0003"
+                                                "01310002FFFFFFFF00000038"
+                                                "011200030000000100060000"
+                                                "876900040000000100000032"
+                                                "00000000"
+                                                "0000"
+                                                "00000000") +
+                            QByteArray("Tool 1.0");
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("sparse.jpg");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return state.SkipWithError("cannot write fixture");
+    const int length = 8 + int(tiff.size());
+    f.write(QByteArray::fromHex("FFD8FFE1") + char(length >> 8) + char(length & 0xFF) + QByteArray("Exif\0\0", 6) +
+            tiff + QByteArray::fromHex("FFD9"));
+    if (!f.seek(qint64(1'200'000'000) - 1) || !f.putChar('\0'))
+        return state.SkipWithError("cannot pad the fixture");
+    f.close();
+    if (ExifRead::GetEXIFInfo(path) != QLatin1String("Right top"))
+        return state.SkipWithError("fixture not read");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(path));
+}
+BENCHMARK(BM_OrientationSparseCountedText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

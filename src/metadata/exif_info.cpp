@@ -121,11 +121,13 @@ std::optional<const char*> read(Dictionary& d, const QString& filePath)
     const QByteArray forkBlock = Read8BIM1058Resource(filePath);
 
     qint64 headerPosition = -1;
+    qint64 blockEnd = -1;
     auto followTemporary = [&](const QByteArray& block) {
         temporary = writeTemporary(block);
         if (!stream.open(temporary->fileName()))
             throw ReadFailed();
         headerPosition = 1;
+        blockEnd = stream.size();
     };
     if (!forkBlock.isEmpty()) {
         followTemporary(forkBlock);
@@ -141,9 +143,10 @@ std::optional<const char*> read(Dictionary& d, const QString& filePath)
         headerPosition = opened ? TIFFTagOffset(stream, typeCode) : -1;
         if (headerPosition == -1)
             return kErrorNoEXIF;
+        blockEnd = tiffBlockEnd(stream, typeCode, headerPosition);
     }
 
-    metadata::walkTiffBlock(stream, headerPosition - 1, values);
+    metadata::walkTiffBlock(stream, headerPosition - 1, blockEnd, values);
     stream.close();
 
     if (!values.exifDirectoryMet)

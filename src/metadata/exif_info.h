@@ -80,6 +80,11 @@ void InitEXIFInfoDictionary();
 // (Photoshop) in a freshly opened stream, or -1. Sets the stream's byte order for TIFF and JPEG.
 qint64 TIFFTagOffset(metadata::ByteStream& stream, const QString& typeCode);
 
+// Where the TIFF block that TIFFTagOffset found at headerPosition ends (0-based, exclusive): the
+// end of the JPEG segment that holds it, of the Photoshop resource's data, or else of the file.
+// Leaves the stream's byte order as it was.
+qint64 tiffBlockEnd(metadata::ByteStream& stream, const QString& typeCode, qint64 headerPosition);
+
 // The data of the file's resource-fork resource "8BIM" 1058, or empty.
 QByteArray Read8BIM1058Resource(const QString& filePath);
 

@@ -1,5 +1,5 @@
 // The EXIF reader over TIFF blocks made here: how each tag becomes its key, the failures, the
-// four ways to the block, and the orientation query.
+// four ways to the block, texts kept inside their block, and the orientation query.
 
 #include "exif_fixtures.h"
 #include "metadata/exif_info.h"
@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,8 @@ private slots:
     void blockPaths_data();
     void blockPaths();
     void temporaryFileRemoved();
+    void textsStayInTheirBlock_data();
+    void textsStayInTheirBlock();
     void orientationQuery();
     void readsDoNotShareResults();
     void concurrentReaders();
@@ -330,6 +333,65 @@ void TestExifReader::temporaryFileRemoved()
     for (const QString& path : {eps, png, brokenEps})
         EXIFInfo::EXIFInfo(path);
     QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestExifReader::textsStayInTheirBlock_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("sparseSize"); // the file is padded to this size with a seek; 0: as it is
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    // Texts without a closing zero, last in their block, counts claiming far more than is there.
+    const TiffEntry software{305, 2, 0xFFFFFFFF, TiffEntry::Kind::Data, 0, "Tool 1.0", true};
+    const TiffEntry make{271, 2, 100, TiffEntry::Kind::Data, 0, "Makers", true};
+    const QByteArray jfif = QByteArray::fromHex("FFE000104A46494600010100000100010000");
+    for (const bool little : {false, true}) {
+        const char* order = little ? "II" : "MM";
+        const QByteArray block = tiffBlock(little, {shortEntry(274, 6), exifPointer(), software}, {shortEntry(1, 1)});
+        QByteArray afterJfif = exifJpeg(block);
+        afterJfif.insert(2, jfif);
+        QTest::addRow("jpeg padded to 1.2 GB %s", order)
+            << "big.jpg" << exifJpeg(block) << qint64(1'200'000'000) << "Software"
+            << "Tool 1.0";
+        QTest::addRow("jpeg segment after a JFIF segment %s", order)
+            << "jfif.jpg" << afterJfif + "more bytes" << qint64(0) << "Software"
+            << "Tool 1.0";
+        QTest::addRow("photoshop resource followed by another %s", order)
+            << "a.psd" << photoshopDocument({{1058, "", block}, {1005, "", "next"}}) << qint64(0) << "Software"
+            << "Tool 1.0";
+        QTest::addRow("tiff file capped at 64 KiB %s", order)
+            << "a.tif" << block + QByteArray(100000, 'x') << qint64(0) << "Software"
+            << QString("Tool 1.0" + QByteArray(65536 - 8, 'x'));
+        QTest::addRow("jpeg block outside any segment: the file bounds it %s", order)
+            << "loose.jpg" << QByteArray::fromHex("FFD8") + "loose " + block + "more bytes" << qint64(0) << "Software"
+            << "Tool 1.0more bytes";
+        QTest::addRow("fixed text at the segment end %s", order)
+            << "make.jpg" << exifJpeg(tiffBlock(little, {exifPointer(), make}, {shortEntry(1, 1)})) << qint64(0)
+            << "Manufacturer"
+            << "Makers";
+    }
+}
+
+void TestExifReader::textsStayInTheirBlock()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, sparseSize);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.path(), name, file);
+    if (sparseSize > 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(sparseSize - 1) && f.putChar('\0'));
+        f.close();
+        QCOMPARE(QFileInfo(path).size(), sparseSize);
+    }
+    const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(path);
+    QVERIFY2(!d.contains({"Error"}), qPrintable(d.value({"Error"}).toString()));
+    QCOMPARE(d.value({key}).toString(), expected);
 }
 
 void TestExifReader::orientationQuery()
