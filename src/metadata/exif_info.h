@@ -73,6 +73,16 @@ extern thread_local std::optional<Dictionary> Info;
 // read never changes a dictionary returned earlier.
 Dictionary EXIFInfo(const QString& filePath);
 
+// A read's dictionary, and the Orientation code of an IFD0 that has no EXIF sub-directory. Such a
+// block reads as "File does not contain EXIF info" with every key empty, yet many edited and
+// exported photos carry their orientation just that way: the orientation query still wants it.
+struct Reading {
+    Dictionary info;
+    int32_t ifd0OnlyOrientation = 0; // 0 unless the walk ended without meeting the sub-directory
+};
+// The read of EXIFInfo (Info included), with what its dictionary does not keep.
+Reading readPhoto(const QString& filePath);
+
 // Replaces Info with a new dictionary holding the 34 keys, each the empty text.
 void InitEXIFInfoDictionary();
 

@@ -50,6 +50,8 @@ private slots:
     void textsStayInTheirBlock_data();
     void textsStayInTheirBlock();
     void orientationQuery();
+    void orientationInIfd0Only_data();
+    void orientationInIfd0Only();
     void readsDoNotShareResults();
     void concurrentReaders();
 
@@ -222,8 +224,6 @@ void TestExifReader::failures_data()
                          << "File does not contain EXIF info";
     QTest::newRow("gif") << writeFile(dir, "a.gif", "GIF89a" + tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}))
                          << "File does not contain EXIF info";
-    QTest::newRow("orientation without exif pointer")
-        << jpeg(tiffBlock(false, {shortEntry(274, 6)}), "nopointer.jpg") << "File does not contain EXIF info";
     QTest::newRow("jpeg without tiff header")
         << writeFile(dir, "plain.jpg", QByteArray::fromHex("FFD8FFE0FFD9")) << "File does not contain EXIF info";
     QByteArray far = tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)});
@@ -401,6 +401,39 @@ void TestExifReader::orientationQuery()
     const QString none = jpeg(tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}), "q0.jpg");
     QCOMPARE(ExifRead::GetEXIFInfo(none), QString());
     QCOMPARE(ExifRead::GetEXIFInfo(QString()), QString());
+}
+
+void TestExifReader::orientationInIfd0Only_data()
+{
+    QTest::addColumn<bool>("little");
+    QTest::addColumn<Entries>("ifd0");
+    QTest::addColumn<QString>("orientation");
+
+    const char* texts[] = {"Top left", "Top right", "Bottom right", "Bottom left",
+                           "Left top", "Right top", "Right bottom", "Left bottom"};
+    for (const bool little : {false, true}) {
+        const char* order = little ? "II" : "MM";
+        for (int code = 1; code <= 8; ++code)
+            QTest::addRow("%s %d", order, code)
+                << little << Entries{textEntry(305, "Editor"), shortEntry(274, uint16_t(code))} << texts[code - 1];
+        QTest::addRow("%s code 9", order) << little << Entries{shortEntry(274, 9)} << "";
+        QTest::addRow("%s no orientation", order) << little << Entries{textEntry(305, "Editor")} << "";
+    }
+}
+
+void TestExifReader::orientationInIfd0Only()
+{
+    QFETCH(bool, little);
+    QFETCH(Entries, ifd0);
+    QFETCH(QString, orientation);
+    const QString path = jpeg(tiffBlock(little, ifd0), "ifd0only.jpg");
+    // Without an EXIF sub-directory the dictionary says so and keeps every key empty...
+    const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(path);
+    QCOMPARE(d.value({"error"}).toString(), QStringLiteral("File does not contain EXIF info"));
+    QCOMPARE(d.size(), qsizetype(35));
+    QVERIFY(noKeyFilled(d));
+    // ...but the photo is still turned by its IFD0 orientation.
+    QCOMPARE(ExifRead::GetEXIFInfo(path), orientation);
 }
 
 void TestExifReader::readsDoNotShareResults()
