@@ -44,16 +44,10 @@ void BM_OrientationCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_OrientationCorpus)->Unit(benchmark::kMillisecond);
 
-void BM_OrientationSmallJpeg(benchmark::State& state)
+// Writes FF D8, an APP1 "Exif" segment holding the block tiff (whose orientation is 6), then
+// tail, padded with a seek to fileSize when that is larger; then times the orientation query.
+void timeOrientationQuery(benchmark::State& state, const QByteArray& tiff, const QByteArray& tail, qint64 fileSize = 0)
 {
-    // FF D8, APP1 "Exif" with a big-endian block: IFD0 = Orientation 6 + EXIF pointer, one sub entry.
-    const QByteArray tiff = QByteArray::fromHex("4D4D002A00000008"
-                                                "0002"
-                                                "011200030000000100060000"
-                                                "876900040000000100000026"
-                                                "00000000"
-                                                "0001"
-                                                "A0010003000000010001000000000000");
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("bench.jpg");
     QFile f(path);
@@ -61,12 +55,27 @@ void BM_OrientationSmallJpeg(benchmark::State& state)
         return state.SkipWithError("cannot write fixture");
     const int length = 8 + int(tiff.size());
     f.write(QByteArray::fromHex("FFD8FFE1") + char(length >> 8) + char(length & 0xFF) + QByteArray("Exif\0\0", 6) +
-            tiff + QByteArray(20000, '\0') + QByteArray::fromHex("FFD9"));
+            tiff + tail);
+    if (fileSize > f.size() && (!f.seek(fileSize - 1) || !f.putChar('\0')))
+        return state.SkipWithError("cannot pad the fixture");
     f.close();
     if (ExifRead::GetEXIFInfo(path) != QLatin1String("Right top"))
         return state.SkipWithError("fixture not read");
     for (auto _ : state)
         benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(path));
+}
+
+void BM_OrientationSmallJpeg(benchmark::State& state)
+{
+    // A big-endian block: IFD0 = Orientation 6 + EXIF pointer, one sub entry.
+    const QByteArray tiff = QByteArray::fromHex("4D4D002A00000008"
+                                                "0002"
+                                                "011200030000000100060000"
+                                                "876900040000000100000026"
+                                                "00000000"
+                                                "0001"
+                                                "A0010003000000010001000000000000");
+    timeOrientationQuery(state, tiff, QByteArray(20000, '\0') + QByteArray::fromHex("FFD9"));
 }
 BENCHMARK(BM_OrientationSmallJpeg)->Unit(benchmark::kMicrosecond);
 
@@ -83,21 +92,7 @@ void BM_OrientationSparseCountedText(benchmark::State& state)
                                                 "0000"
                                                 "00000000") +
                             QByteArray("Tool 1.0");
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath("sparse.jpg");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return state.SkipWithError("cannot write fixture");
-    const int length = 8 + int(tiff.size());
-    f.write(QByteArray::fromHex("FFD8FFE1") + char(length >> 8) + char(length & 0xFF) + QByteArray("Exif\0\0", 6) +
-            tiff + QByteArray::fromHex("FFD9"));
-    if (!f.seek(qint64(1'200'000'000) - 1) || !f.putChar('\0'))
-        return state.SkipWithError("cannot pad the fixture");
-    f.close();
-    if (ExifRead::GetEXIFInfo(path) != QLatin1String("Right top"))
-        return state.SkipWithError("fixture not read");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ExifRead::GetEXIFInfo(path));
+    timeOrientationQuery(state, tiff, QByteArray::fromHex("FFD9"), 1'200'000'000);
 }
 BENCHMARK(BM_OrientationSparseCountedText)->Unit(benchmark::kMicrosecond);
 

@@ -31,8 +31,7 @@ prefix=$1; artifacts=$2; work=$3
 source "$4"
 e2e_home "$work"
 
-xsetroot -solid '#5d6d7e'
-xcompmgr -n >/dev/null 2>&1 &
+e2e_desktop
 
 echo "== launch with the photo"
 "$prefix/bin/kelvara" "$work/edited.jpg" >"$artifacts/kelvara.log" 2>&1 &
@@ -42,13 +41,7 @@ sleep 2
 shot 01-print-developing
 
 echo "== Develop now through the context menu"
-read -r px py < <(centre_of "$print")
-xdotool mousemove "$px" "$py"
-xdotool keydown ctrl keydown shift
-sleep 0.2
-xdotool click 3
-sleep 0.5
-xdotool keyup shift keyup ctrl
+print_menu "$print"
 xdotool key Down Return
 print_file="$HOME/Pictures/edited-vexa.jpg"
 wait_file "$print_file" 30 || fail "no print file"
