@@ -100,7 +100,7 @@ void complete(Dictionary& d, metadata::ExifValues v)
 }
 
 // The read proper; returns the error message, or nothing when the result is complete.
-std::optional<const char*> read(Dictionary& d, const QString& filePath)
+std::optional<const char*> read(Dictionary& d, const QString& filePath, int32_t& ifd0OnlyOrientation)
 {
     if (filePath.isEmpty())
         return kErrorNoFile;
@@ -121,11 +121,13 @@ std::optional<const char*> read(Dictionary& d, const QString& filePath)
     const QByteArray forkBlock = Read8BIM1058Resource(filePath);
 
     qint64 headerPosition = -1;
+    qint64 blockEnd = -1;
     auto followTemporary = [&](const QByteArray& block) {
         temporary = writeTemporary(block);
         if (!stream.open(temporary->fileName()))
             throw ReadFailed();
         headerPosition = 1;
+        blockEnd = stream.size();
     };
     if (!forkBlock.isEmpty()) {
         followTemporary(forkBlock);
@@ -141,13 +143,16 @@ std::optional<const char*> read(Dictionary& d, const QString& filePath)
         headerPosition = opened ? TIFFTagOffset(stream, typeCode) : -1;
         if (headerPosition == -1)
             return kErrorNoEXIF;
+        blockEnd = tiffBlockEnd(stream, typeCode, headerPosition);
     }
 
-    metadata::walkTiffBlock(stream, headerPosition - 1, values);
+    metadata::walkTiffBlock(stream, headerPosition - 1, blockEnd, values);
     stream.close();
 
-    if (!values.exifDirectoryMet)
+    if (!values.exifDirectoryMet) {
+        ifd0OnlyOrientation = values.orientation;
         return kErrorNoEXIF;
+    }
     complete(d, values);
     return std::nullopt;
 }
@@ -162,18 +167,23 @@ void InitEXIFInfoDictionary()
     Info = std::move(d);
 }
 
-Dictionary EXIFInfo(const QString& filePath)
+Reading readPhoto(const QString& filePath)
 {
     InitEXIFInfoDictionary();
-    Dictionary result = *Info;
+    Reading result{*Info};
     try {
-        if (const auto error = read(result, filePath))
-            setKey(result, "Error", QString::fromLatin1(*error));
+        if (const auto error = read(result.info, filePath, result.ifd0OnlyOrientation))
+            setKey(result.info, "Error", QString::fromLatin1(*error));
     } catch (...) {
-        setKey(result, "Error", QString::fromLatin1(kErrorReading));
+        setKey(result.info, "Error", QString::fromLatin1(kErrorReading));
     }
-    Info = result;
+    Info = result.info;
     return result;
+}
+
+Dictionary EXIFInfo(const QString& filePath)
+{
+    return readPhoto(filePath).info;
 }
 
 } // namespace EXIFInfo

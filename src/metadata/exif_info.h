@@ -73,12 +73,27 @@ extern thread_local std::optional<Dictionary> Info;
 // read never changes a dictionary returned earlier.
 Dictionary EXIFInfo(const QString& filePath);
 
+// A read's dictionary, and the Orientation code of an IFD0 that has no EXIF sub-directory. Such a
+// block reads as "File does not contain EXIF info" with every key empty, yet many edited and
+// exported photos carry their orientation just that way: the orientation query still wants it.
+struct Reading {
+    Dictionary info;
+    int32_t ifd0OnlyOrientation = 0; // 0 unless the walk ended without meeting the sub-directory
+};
+// The read of EXIFInfo (Info included), with what its dictionary does not keep.
+Reading readPhoto(const QString& filePath);
+
 // Replaces Info with a new dictionary holding the 34 keys, each the empty text.
 void InitEXIFInfoDictionary();
 
 // The 1-based position of the TIFF header (TIFF, JPEG) or of the EXIF resource's data
 // (Photoshop) in a freshly opened stream, or -1. Sets the stream's byte order for TIFF and JPEG.
 qint64 TIFFTagOffset(metadata::ByteStream& stream, const QString& typeCode);
+
+// Where the TIFF block that TIFFTagOffset found at headerPosition ends (0-based, exclusive): the
+// end of the JPEG segment that holds it, of the Photoshop resource's data, or else of the file.
+// Leaves the stream's byte order as it was.
+qint64 tiffBlockEnd(metadata::ByteStream& stream, const QString& typeCode, qint64 headerPosition);
 
 // The data of the file's resource-fork resource "8BIM" 1058, or empty.
 QByteArray Read8BIM1058Resource(const QString& filePath);

@@ -7,6 +7,8 @@
 #include "metadata/resource_fork.h"
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace EXIFInfo {
 
 namespace {
@@ -58,7 +60,62 @@ qint64 walkPhotoshopResources(metadata::ByteStream& stream)
     }
 }
 
+uint32_t bigEndian(const QByteArray& bytes)
+{
+    uint32_t v = 0;
+    for (const char c : bytes)
+        v = (v << 8) | static_cast<unsigned char>(c);
+    return v;
+}
+
+// The end of the JPEG segment whose data hold the byte at offset, found by following the segment
+// lengths from the start of the file; -1 when no segment before the image data holds it (the
+// signature search also finds headers in scan data or in a broken segment chain).
+qint64 jpegSegmentEnd(metadata::ByteStream& stream, qint64 offset)
+{
+    qint64 pos = 2; // after FF D8
+    while (pos < offset) {
+        stream.setPosition(pos);
+        const QByteArray marker = stream.read(2);
+        if (marker.size() < 2 || static_cast<unsigned char>(marker[0]) != 0xFF)
+            return -1;
+        const auto code = static_cast<unsigned char>(marker[1]);
+        if (code == 0xFF) { // fill byte before a marker
+            ++pos;
+            continue;
+        }
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) { // markers without a length
+            pos += 2;
+            continue;
+        }
+        if (code == 0xD9 || code == 0xDA) // end of image, start of scan: no segments follow
+            return -1;
+        const qint64 length = bigEndian(stream.read(2));
+        if (length < 2)
+            return -1;
+        const qint64 end = pos + 2 + length;
+        if (offset < end)
+            return offset >= pos + 4 ? end : -1;
+        pos = end;
+    }
+    return -1;
+}
+
 } // namespace
+
+qint64 tiffBlockEnd(metadata::ByteStream& stream, const QString& typeCode, qint64 headerPosition)
+{
+    const qint64 header = headerPosition - 1;
+    qint64 end = -1;
+    if (platform::sameText(typeCode, QStringLiteral("JPEG"))) {
+        end = jpegSegmentEnd(stream, header);
+    } else if (platform::sameText(typeCode, QStringLiteral("8BPS")) && header >= 4) {
+        // The resource's size field lies just before its data.
+        stream.setPosition(header - 4);
+        end = header + bigEndian(stream.read(4));
+    }
+    return end >= 0 ? std::min(end, stream.size()) : stream.size();
+}
 
 qint64 TIFFTagOffset(metadata::ByteStream& stream, const QString& typeCode)
 {

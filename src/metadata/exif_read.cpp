@@ -6,10 +6,12 @@ namespace ExifRead {
 
 QString GetEXIFInfo(const QString& filePath)
 {
-    const EXIFInfo::Dictionary info = EXIFInfo::EXIFInfo(filePath);
-    if (info.contains({QStringLiteral("error")}))
-        return {};
-    return info.value({QStringLiteral("orientation")}).toString();
+    const EXIFInfo::Reading reading = EXIFInfo::readPhoto(filePath);
+    if (!reading.info.contains({QStringLiteral("error")}))
+        return reading.info.value({QStringLiteral("orientation")}).toString();
+    // A block without EXIF sub-directory keeps its keys empty, but its IFD0 orientation still
+    // turns the print upright; every other failure leaves the photo as stored.
+    return EXIFInfo::EXIFOrientation(reading.ifd0OnlyOrientation);
 }
 
 } // namespace ExifRead

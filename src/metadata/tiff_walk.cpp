@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 kEntrySize = 12;
 constexpr qint64 kFixedTextLength = 100;
 constexpr qint64 kDateTextLength = 20;
+// No text the reader keeps is longer; a count that claims more is damaged or hostile.
+constexpr qint64 kMaxTextLength = 64 * 1024;
 // One full IFD0 and one full sub-directory: more than any sound block needs.
 constexpr qint64 kMaxEntriesPerRead = 2 * 65535;
 
@@ -22,7 +24,10 @@ constexpr uint16_t kTagSensingMethod = 41495;
 
 class Walker {
 public:
-    Walker(ByteStream& s, qint64 headerOffset, ExifValues& v) : m_s(s), m_header(headerOffset), m_v(v) {}
+    Walker(ByteStream& s, qint64 headerOffset, qint64 blockEnd, ExifValues& v)
+        : m_s(s), m_header(headerOffset), m_blockEnd(blockEnd), m_v(v)
+    {
+    }
 
     void walk(qint64 directory, bool subDirectory)
     {
@@ -65,6 +70,15 @@ private:
         return EnableInfo::ii_ReadRational(m_s);
     }
 
+    // Up to length bytes of a text at offset (from the header), kept inside the block and under
+    // the cap whatever the entry claims: a count of 4 GB must not become a read of 4 GB.
+    QByteArray text(uint32_t offset, qint64 length)
+    {
+        const qint64 at = m_header + offset;
+        m_s.setPosition(at);
+        return m_s.read(std::min({length, kMaxTextLength, m_blockEnd - at}));
+    }
+
     // A text of 4 bytes or fewer lies in the value field itself, as TIFF stores it.
     std::optional<QByteArray> inlineText(qint64 entry)
     {
@@ -91,8 +105,7 @@ private:
             bytes = *small;
         } else {
             const qint64 length = std::min<qint64>(kFixedTextLength, textCount(entry));
-            m_s.setPosition(m_header + longValue(entry));
-            bytes = m_s.read(length);
+            bytes = text(longValue(entry), length);
         }
         // Without a zero byte the whole text is kept.
         const qsizetype zero = bytes.indexOf('\0');
@@ -110,8 +123,7 @@ private:
         const uint32_t offset = m_s.readUInt32();
         if (offset == 0)
             return {};
-        m_s.setPosition(m_header + offset);
-        return QString::fromLatin1(m_s.read(length));
+        return QString::fromLatin1(text(offset, length));
     }
 
     QString dateText(qint64 entry)
@@ -119,8 +131,7 @@ private:
         if (const auto small = inlineText(entry))
             return QString::fromLatin1(*small);
         const qint64 length = std::min<qint64>(kDateTextLength, textCount(entry));
-        m_s.setPosition(m_header + longValue(entry));
-        return QString::fromLatin1(m_s.read(length));
+        return QString::fromLatin1(text(longValue(entry), length));
     }
 
     QString versionText(qint64 entry)
@@ -269,13 +280,14 @@ private:
 
     ByteStream& m_s;
     const qint64 m_header;
+    const qint64 m_blockEnd;
     ExifValues& m_v;
     qint64 m_entries = 0;
 };
 
 } // namespace
 
-void walkTiffBlock(ByteStream& stream, qint64 headerOffset, ExifValues& values)
+void walkTiffBlock(ByteStream& stream, qint64 headerOffset, qint64 blockEnd, ExifValues& values)
 {
     stream.setPosition(headerOffset);
     const QByteArray mark = stream.read(2);
@@ -285,7 +297,7 @@ void walkTiffBlock(ByteStream& stream, qint64 headerOffset, ExifValues& values)
         stream.setLittleEndian(false);
     stream.readUInt16(); // 42, not checked
     const qint64 ifd0 = stream.readUInt32();
-    Walker(stream, headerOffset, values).walk(headerOffset + ifd0, false);
+    Walker(stream, headerOffset, blockEnd, values).walk(headerOffset + ifd0, false);
 }
 
 } // namespace metadata

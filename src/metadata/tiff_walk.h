@@ -35,7 +35,8 @@ struct WalkTooLong : std::runtime_error {
 };
 
 // Reads the header at headerOffset (0-based), sets the stream's byte order from its mark and
-// walks IFD0 and the EXIF sub-directory into values.
-void walkTiffBlock(ByteStream& stream, qint64 headerOffset, ExifValues& values);
+// walks IFD0 and the EXIF sub-directory into values. blockEnd (0-based, exclusive) is where the
+// block's bytes end in the stream: no text is read past it.
+void walkTiffBlock(ByteStream& stream, qint64 headerOffset, qint64 blockEnd, ExifValues& values);
 
 } // namespace metadata

@@ -27,6 +27,12 @@ e2e_home() { # work
   prefs="$HOME/.config/Kelvara prefs.plist"
 }
 
+# Inside a session: a plain desktop background and a compositing manager, for shaped windows.
+e2e_desktop() {
+  xsetroot -solid '#5d6d7e'
+  xcompmgr -n >/dev/null 2>&1 &
+}
+
 # Runs a session script (with its arguments) on a fresh X display of 1280x900.
 e2e_xvfb() { # script args...
   xvfb-run -a -s "-screen 0 1280x900x24" "$@"
@@ -59,3 +65,14 @@ wait_exit() { # pid seconds
   return 1
 }
 centre_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; }
+# Right-clicks a print window with Ctrl and Shift held: its menu then offers "Develop now".
+print_menu() { # window
+  local px py
+  read -r px py < <(centre_of "$1")
+  xdotool mousemove "$px" "$py"
+  xdotool keydown ctrl keydown shift
+  sleep 0.2
+  xdotool click 3
+  sleep 0.5
+  xdotool keyup shift keyup ctrl
+}

@@ -32,8 +32,7 @@ prefix=$1; artifacts=$2; work=$3
 source "$4"
 e2e_home "$work"
 
-xsetroot -solid '#5d6d7e'
-xcompmgr -n >/dev/null 2>&1 &
+e2e_desktop
 
 echo "== launch with a photo"
 "$prefix/bin/kelvara" "$work/photo.jpg" >"$artifacts/kelvara-1.log" 2>&1 &
@@ -51,13 +50,7 @@ eval "$(xdotool getwindowgeometry --shell "$print")"
 [ "$WIDTH" = 250 ] && [ "$HEIGHT" = 250 ] || fail "print window is ${WIDTH}x${HEIGHT}"
 
 echo "== Develop now through the context menu"
-read -r px py < <(centre_of "$print")
-xdotool mousemove "$px" "$py"
-xdotool keydown ctrl keydown shift
-sleep 0.2
-xdotool click 3
-sleep 0.5
-xdotool keyup shift keyup ctrl
+print_menu "$print"
 shot 03-context-menu
 xdotool key Down Return
 print_file="$HOME/Pictures/photo-vexa.jpg"

@@ -62,20 +62,24 @@ QImage quadrantImage(QSize size)
 
 namespace {
 
-QByteArray exifBlock(int orientation)
+QByteArray exifBlock(int orientation, ExifLayout layout)
 {
     // APP1 "Exif": a big-endian TIFF header, IFD0 with the Orientation and the pointer to the
-    // EXIF sub-IFD, and that sub-IFD with the EXIF version.
-    QByteArray tiff = QByteArray::fromHex("4D4D002A00000008"); // MM, 42, IFD0 at 8
-    tiff += QByteArray::fromHex("0002");                        // two entries
+    // EXIF sub-IFD, and that sub-IFD with the EXIF version; or IFD0 with the Orientation alone.
+    const bool subDirectory = layout == ExifLayout::WithSubDirectory;
+    QByteArray tiff = QByteArray::fromHex("4D4D002A00000008");   // MM, 42, IFD0 at 8
+    tiff += QByteArray::fromHex(subDirectory ? "0002" : "0001"); // entries
     tiff += QByteArray::fromHex("011200030000000100");           // Orientation, SHORT, 1
     tiff += char(orientation);
     tiff += QByteArray::fromHex("0000");
-    tiff += QByteArray::fromHex("876900040000000100000026"); // EXIF sub-IFD at 38
-    tiff += QByteArray::fromHex("00000000");                 // no next IFD
-    tiff += QByteArray::fromHex("0001");                     // sub-IFD: one entry
-    tiff += QByteArray::fromHex("9000000700000004") + QByteArray("0220");
-    tiff += QByteArray::fromHex("00000000");
+    if (subDirectory)
+        tiff += QByteArray::fromHex("876900040000000100000026"); // EXIF sub-IFD at 38
+    tiff += QByteArray::fromHex("00000000");                     // no next IFD
+    if (subDirectory) {
+        tiff += QByteArray::fromHex("0001"); // sub-IFD: one entry
+        tiff += QByteArray::fromHex("9000000700000004") + QByteArray("0220");
+        tiff += QByteArray::fromHex("00000000");
+    }
     QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(payload.size()) + 2;
     QByteArray segment = QByteArray::fromHex("FFE1");
@@ -86,7 +90,7 @@ QByteArray exifBlock(int orientation)
 
 } // namespace
 
-QByteArray jpegBytes(const QImage& image, int quality, int exifOrientation)
+QByteArray jpegBytes(const QImage& image, int quality, int exifOrientation, ExifLayout layout)
 {
     QByteArray bytes = testsupport::encodedImage(image, "JPEG", quality);
     if (exifOrientation < 1 || bytes.size() < 6)
@@ -95,7 +99,7 @@ QByteArray jpegBytes(const QImage& image, int quality, int exifOrientation)
     int at = 2;
     if (uchar(bytes[2]) == 0xFF && uchar(bytes[3]) == 0xE0)
         at = 4 + ((uchar(bytes[4]) << 8) | uchar(bytes[5]));
-    bytes.insert(at, exifBlock(exifOrientation));
+    bytes.insert(at, exifBlock(exifOrientation, layout));
     return bytes;
 }
 
@@ -107,10 +111,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.write(bytes) == bytes.size();
 }
 
-QString writeJpeg(const QString& folder, const QString& name, const QImage& image, int exifOrientation)
+QString writeJpeg(const QString& folder, const QString& name, const QImage& image, int exifOrientation,
+                  ExifLayout layout)
 {
     const QString path = QDir(folder).filePath(name);
-    writeFile(path, jpegBytes(image, 90, exifOrientation));
+    writeFile(path, jpegBytes(image, 90, exifOrientation, layout));
     return path;
 }
 

@@ -19,11 +19,17 @@ QImage noiseImage(QSize size, uint32_t seed);
 // Four solid quadrants: top left red, top right green, bottom left blue, bottom right yellow.
 QImage quadrantImage(QSize size);
 QColor quadrantColour(int quadrant); // 0 TL, 1 TR, 2 BL, 3 BR
+// Where the EXIF block keeps its orientation: in IFD0 beside a pointer to an EXIF sub-directory, as
+// cameras write it, or in an IFD0 alone, as many editors and exporters do.
+enum class ExifLayout { WithSubDirectory, Ifd0Only };
+
 // JPEG bytes of an image; with an orientation 1 to 8, an EXIF block carrying it.
-QByteArray jpegBytes(const QImage& image, int quality = 90, int exifOrientation = 0);
+QByteArray jpegBytes(const QImage& image, int quality = 90, int exifOrientation = 0,
+                     ExifLayout layout = ExifLayout::WithSubDirectory);
 bool writeFile(const QString& path, const QByteArray& bytes);
 // Writes a JPEG photo and returns its path.
-QString writeJpeg(const QString& folder, const QString& name, const QImage& image, int exifOrientation = 0);
+QString writeJpeg(const QString& folder, const QString& name, const QImage& image, int exifOrientation = 0,
+                  ExifLayout layout = ExifLayout::WithSubDirectory);
 
 // Installs the bundle (resources and the data package) and loads the print pictures. Uses the
 // build tree's bundle when it holds everything, else writes a small one under scratchFolder.

@@ -249,6 +249,28 @@ private slots:
         }
     }
 
+    void orientationFromIfd0Only()
+    {
+        // Edited and exported photos often keep their orientation in IFD0 with no EXIF
+        // sub-directory: such a photo comes out as upright as the camera's own file.
+        globals::gAutoRotation = true;
+        const QImage stored = enginetest::quadrantImage(QSize(1400, 1300));
+        const QString camera = enginetest::writeJpeg(m_dir.path(), QStringLiteral("camera6.jpg"), stored, 6);
+        const QString edited = enginetest::writeJpeg(m_dir.path(), QStringLiteral("edited6.jpg"), stored, 6,
+                                                     enginetest::ExifLayout::Ifd0Only);
+        auto window = preparedWindow(camera);
+        QVERIFY(window);
+        const QImage upright = window->vexaThread->gOriginal.image;
+        QCOMPARE(upright.size(), QSize(1300, 1400));
+        window.reset();
+
+        enginetest::resetForTest(1234); // a new run, so the next print starts at once
+        globals::gAutoRotation = true;
+        window = preparedWindow(edited);
+        QVERIFY(window);
+        QCOMPARE(window->vexaThread->gOriginal.image, upright);
+    }
+
     void orientationIgnoredWhenAutoRotationIsOff()
     {
         globals::gAutoRotation = false;

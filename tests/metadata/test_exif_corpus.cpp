@@ -21,13 +21,14 @@ QString corpusDir()
 struct Expected {
     const char* error;
     const char* why;
+    bool orientationQueried = false; // the orientation query still answers IFD0's orientation
 };
 
 const QHash<QString, Expected>& exceptions()
 {
     static const char* noBlock = "no TIFF block anywhere in the first 65536 bytes";
     static const char* noExifDirectory =
-        "IFD0 without an EXIF sub-directory: its values, orientation included, are dropped";
+        "IFD0 without an EXIF sub-directory: its values are dropped, but its orientation still turns the photo";
     static const QHash<QString, Expected> table = {
         {"jpg/exif-org/olympus-d320l.jpg", {"File does not contain EXIF info", noBlock}},
         {"jpg/exif-org/sony-powershota5.jpg", {"File does not contain EXIF info", noBlock}},
@@ -38,15 +39,15 @@ const QHash<QString, Expected>& exceptions()
         {"jpg/invalid/image01713.jpg", {"File does not contain EXIF info", noBlock}},
         {"jpg/invalid/image01980.jpg", {"File does not contain EXIF info", noBlock}},
         {"jpg/invalid/image02206.jpg", {"File does not contain EXIF info", noBlock}},
-        {"jpg/orientation/landscape_1.jpg", {"File does not contain EXIF info", noExifDirectory}},
-        {"jpg/orientation/portrait_1.jpg", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/Arbitro.tiff", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/BSG1.tiff", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/DudleyLeavittUtah.tiff", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/Jobagent.tiff", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/Picoawards.tiff", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/Rudless.tiff", {"File does not contain EXIF info", noExifDirectory}},
-        {"tiff/Tless0.tiff", {"File does not contain EXIF info", noExifDirectory}},
+        {"jpg/orientation/landscape_1.jpg", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"jpg/orientation/portrait_1.jpg", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/Arbitro.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/BSG1.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/DudleyLeavittUtah.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/Jobagent.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/Picoawards.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/Rudless.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
+        {"tiff/Tless0.tiff", {"File does not contain EXIF info", noExifDirectory, true}},
         {"jpg/tests/87_OSError.jpg",
          {"File does not contain EXIF info",
           "the big-endian signature of the maker note's own TIFF header (byte 934) wins over the real "
@@ -115,7 +116,8 @@ void TestExifCorpus::reference()
     const auto exception = exceptions().constFind(path);
     if (exception != exceptions().cend()) {
         QVERIFY2(d.value({"Error"}).toString() == QLatin1String(exception->error), exception->why);
-        QCOMPARE(ExifRead::GetEXIFInfo(corpusDir() + "/" + path), QString());
+        QCOMPARE(ExifRead::GetEXIFInfo(corpusDir() + "/" + path),
+                 exception->orientationQueried ? orientation : QString());
         return;
     }
     QVERIFY2(!d.contains({"Error"}), qPrintable(d.value({"Error"}).toString()));

@@ -1,5 +1,5 @@
 // The EXIF reader over TIFF blocks made here: how each tag becomes its key, the failures, the
-// four ways to the block, and the orientation query.
+// four ways to the block, texts kept inside their block, and the orientation query.
 
 #include "exif_fixtures.h"
 #include "metadata/exif_info.h"
@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,7 +47,11 @@ private slots:
     void blockPaths_data();
     void blockPaths();
     void temporaryFileRemoved();
+    void textsStayInTheirBlock_data();
+    void textsStayInTheirBlock();
     void orientationQuery();
+    void orientationInIfd0Only_data();
+    void orientationInIfd0Only();
     void readsDoNotShareResults();
     void concurrentReaders();
 
@@ -219,8 +224,6 @@ void TestExifReader::failures_data()
                          << "File does not contain EXIF info";
     QTest::newRow("gif") << writeFile(dir, "a.gif", "GIF89a" + tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}))
                          << "File does not contain EXIF info";
-    QTest::newRow("orientation without exif pointer")
-        << jpeg(tiffBlock(false, {shortEntry(274, 6)}), "nopointer.jpg") << "File does not contain EXIF info";
     QTest::newRow("jpeg without tiff header")
         << writeFile(dir, "plain.jpg", QByteArray::fromHex("FFD8FFE0FFD9")) << "File does not contain EXIF info";
     QByteArray far = tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)});
@@ -332,6 +335,65 @@ void TestExifReader::temporaryFileRemoved()
     QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+void TestExifReader::textsStayInTheirBlock_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("sparseSize"); // the file is padded to this size with a seek; 0: as it is
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    // Texts without a closing zero, last in their block, counts claiming far more than is there.
+    const TiffEntry software{305, 2, 0xFFFFFFFF, TiffEntry::Kind::Data, 0, "Tool 1.0", true};
+    const TiffEntry make{271, 2, 100, TiffEntry::Kind::Data, 0, "Makers", true};
+    const QByteArray jfif = QByteArray::fromHex("FFE000104A46494600010100000100010000");
+    for (const bool little : {false, true}) {
+        const char* order = little ? "II" : "MM";
+        const QByteArray block = tiffBlock(little, {shortEntry(274, 6), exifPointer(), software}, {shortEntry(1, 1)});
+        QByteArray afterJfif = exifJpeg(block);
+        afterJfif.insert(2, jfif);
+        QTest::addRow("jpeg padded to 1.2 GB %s", order)
+            << "big.jpg" << exifJpeg(block) << qint64(1'200'000'000) << "Software"
+            << "Tool 1.0";
+        QTest::addRow("jpeg segment after a JFIF segment %s", order)
+            << "jfif.jpg" << afterJfif + "more bytes" << qint64(0) << "Software"
+            << "Tool 1.0";
+        QTest::addRow("photoshop resource followed by another %s", order)
+            << "a.psd" << photoshopDocument({{1058, "", block}, {1005, "", "next"}}) << qint64(0) << "Software"
+            << "Tool 1.0";
+        QTest::addRow("tiff file capped at 64 KiB %s", order)
+            << "a.tif" << block + QByteArray(100000, 'x') << qint64(0) << "Software"
+            << QString("Tool 1.0" + QByteArray(65536 - 8, 'x'));
+        QTest::addRow("jpeg block outside any segment: the file bounds it %s", order)
+            << "loose.jpg" << QByteArray::fromHex("FFD8") + "loose " + block + "more bytes" << qint64(0) << "Software"
+            << "Tool 1.0more bytes";
+        QTest::addRow("fixed text at the segment end %s", order)
+            << "make.jpg" << exifJpeg(tiffBlock(little, {exifPointer(), make}, {shortEntry(1, 1)})) << qint64(0)
+            << "Manufacturer"
+            << "Makers";
+    }
+}
+
+void TestExifReader::textsStayInTheirBlock()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, sparseSize);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.path(), name, file);
+    if (sparseSize > 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(sparseSize - 1) && f.putChar('\0'));
+        f.close();
+        QCOMPARE(QFileInfo(path).size(), sparseSize);
+    }
+    const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(path);
+    QVERIFY2(!d.contains({"Error"}), qPrintable(d.value({"Error"}).toString()));
+    QCOMPARE(d.value({key}).toString(), expected);
+}
+
 void TestExifReader::orientationQuery()
 {
     const QString right = jpeg(tiffBlock(false, {shortEntry(274, 6), exifPointer()}, {shortEntry(1, 1)}), "q.jpg");
@@ -339,6 +401,39 @@ void TestExifReader::orientationQuery()
     const QString none = jpeg(tiffBlock(false, {exifPointer()}, {shortEntry(1, 1)}), "q0.jpg");
     QCOMPARE(ExifRead::GetEXIFInfo(none), QString());
     QCOMPARE(ExifRead::GetEXIFInfo(QString()), QString());
+}
+
+void TestExifReader::orientationInIfd0Only_data()
+{
+    QTest::addColumn<bool>("little");
+    QTest::addColumn<Entries>("ifd0");
+    QTest::addColumn<QString>("orientation");
+
+    const char* texts[] = {"Top left", "Top right", "Bottom right", "Bottom left",
+                           "Left top", "Right top", "Right bottom", "Left bottom"};
+    for (const bool little : {false, true}) {
+        const char* order = little ? "II" : "MM";
+        for (int code = 1; code <= 8; ++code)
+            QTest::addRow("%s %d", order, code)
+                << little << Entries{textEntry(305, "Editor"), shortEntry(274, uint16_t(code))} << texts[code - 1];
+        QTest::addRow("%s code 9", order) << little << Entries{shortEntry(274, 9)} << "";
+        QTest::addRow("%s no orientation", order) << little << Entries{textEntry(305, "Editor")} << "";
+    }
+}
+
+void TestExifReader::orientationInIfd0Only()
+{
+    QFETCH(bool, little);
+    QFETCH(Entries, ifd0);
+    QFETCH(QString, orientation);
+    const QString path = jpeg(tiffBlock(little, ifd0), "ifd0only.jpg");
+    // Without an EXIF sub-directory the dictionary says so and keeps every key empty...
+    const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(path);
+    QCOMPARE(d.value({"error"}).toString(), QStringLiteral("File does not contain EXIF info"));
+    QCOMPARE(d.size(), qsizetype(35));
+    QVERIFY(noKeyFilled(d));
+    // ...but the photo is still turned by its IFD0 orientation.
+    QCOMPARE(ExifRead::GetEXIFInfo(path), orientation);
 }
 
 void TestExifReader::readsDoNotShareResults()
