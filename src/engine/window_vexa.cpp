@@ -141,7 +141,10 @@ void WindowVexa::showFrame(int level)
         return;
     if (m_shapeGrey.isNull() || m_shapeGrey.size() != frame.size())
         m_shapeGrey = vexaThread->VignetteZorvikMask.image.convertToFormat(QImage::Format_Grayscale8);
-    setShape(platform::Picture(frame.image, m_shapeGrey.size() == frame.size() ? m_shapeGrey : QImage()));
+    // The frame is the card turned on black, and the shape is the same turn of the card's outline:
+    // the frame's edge pixels already carry the shape's coverage.
+    setShape(platform::Picture(frame.image, m_shapeGrey.size() == frame.size() ? m_shapeGrey : QImage()),
+             platform::Picture::Colours::LaidOnBlack);
 }
 
 // ---- mouse --------------------------------------------------------------------------------------
