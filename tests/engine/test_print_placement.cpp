@@ -75,6 +75,12 @@ class TestPrintPlacement : public QObject {
     }
 
 private slots:
+    void cleanup()
+    {
+        shellHooks::mainWindowBounds = nullptr;
+        globalsData::gCurrentProcess = -1;
+    }
+
     void placesAroundTheMainWindow_data() { screens(); }
 
     void placesAroundTheMainWindow()
@@ -177,9 +183,6 @@ private slots:
         WindowVexa third(platform::FolderItem(), picture);
         third.placeBesideMainWindow();
         QCOMPARE(third.pos(), places[0]);
-
-        shellHooks::mainWindowBounds = nullptr;
-        globalsData::gCurrentProcess = -1;
     }
 };
 
