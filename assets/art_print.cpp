@@ -55,11 +55,13 @@ QImage drawPrintFrame()
 QImage drawVignetting()
 {
     // White in the middle of the photo window, grey towards its corners. Its inverse lets the
-    // photo through fully in the middle and less at the corners.
+    // photo through fully in the middle and less at the corners. At the full level "strong" shows
+    // the photo at the grey's own strength and "lite" at it brightened by 128, so only greys well
+    // below 128 show with lite: the corners' 94 keep 37 % of the photo with strong, 87 % with lite.
     QImage img(kFrameWidth, kFrameHeight, QImage::Format_ARGB32);
     const double cx = kWindowLeft + kWindowWidth / 2.0;
     const double cy = kWindowTop + kWindowHeight / 2.0;
-    constexpr double cornerGrey = 124;
+    constexpr double cornerGrey = 94;
     for (int y = 0; y < kFrameHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < kFrameWidth; ++x) {

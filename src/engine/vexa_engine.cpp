@@ -69,6 +69,13 @@ void vexaEngine::stop()
     if (m_worker.joinable())
         m_worker.join();
     m_running.store(false, std::memory_order_release);
+    releaseProcessCount(); // a step dropped by the stop cannot give it back any more
+}
+
+void vexaEngine::releaseProcessCount()
+{
+    if (m_countedInProcess.exchange(false, std::memory_order_acq_rel))
+        globalsData::gTotalProcess = globalsData::gTotalProcess - 1;
 }
 
 bool vexaEngine::onGui(std::function<void()> step)
@@ -127,6 +134,9 @@ void vexaEngine::Event_Run()
         init();
     else
         showMessage(false, QStringLiteral("Error #18 : no path"));
+    // Ended before the print was shown: the progress count goes back to what it was.
+    if (m_countedInProcess.load(std::memory_order_acquire))
+        onGui([this] { releaseProcessCount(); });
     m_running.store(false, std::memory_order_release);
 }
 
@@ -157,6 +167,7 @@ void vexaEngine::init()
         windWidth = wind ? wind->width() : 250;
         windHeight = wind ? wind->height() : 250;
         globalsData::gTotalProcess = globalsData::gTotalProcess + 1;
+        m_countedInProcess.store(true, std::memory_order_release);
         globalsData::startWait(true);
         // Read here, where the orientation stage begins.
         autoRotation = globals::gAutoRotation;
@@ -248,7 +259,7 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
         wind->setWindowTitle(file.isNull() ? QStringLiteral("Clipboard") : file.name());
         wind->timer_tempo.setMode(platform::Timer::ModeMultiple);
         wind->timer_tempo.setPeriod(500);
-        globalsData::gTotalProcess = globalsData::gTotalProcess - 1;
+        releaseProcessCount();
         globalsData::gTotalDevelopment = globalsData::gTotalDevelopment - 1;
     });
 }

@@ -74,9 +74,14 @@ private:
     bool onGui(std::function<void()> step);
     bool stopping() const { return m_stop.load(std::memory_order_acquire); }
     void showMessage(bool beepFirst, const QString& text);
+    // Gives back this engine's count in gTotalProcess if it still holds it (GUI thread).
+    void releaseProcessCount();
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
+    // Set where the engine raises gTotalProcess, cleared where that is undone: an engine that
+    // ends without a print leaves the count as it found it. Written on the GUI thread only.
+    std::atomic<bool> m_countedInProcess{false};
     bool m_started = false;
     bool m_autoRotation = false; // the setting as read when the orientation stage began
     platform::PngPicture m_frameArt;      // the print pictures as they were when the engine began

@@ -1,5 +1,6 @@
 #include "engine/window_vexa.h"
 
+#include "engine/print_placement.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/layout_targets.h"
@@ -7,10 +8,12 @@
 #include "shell/state/resources.h"
 #include "shell/state/strings.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QScreen>
 
 #include <algorithm>
@@ -49,27 +52,26 @@ WindowVexa::~WindowVexa()
 
 void WindowVexa::placeBesideMainWindow()
 {
-    // Prints are laid out like photos on a table: a row of four beside the main window, then a
-    // second row below, then over again.
-    static int shown = 0;
-    const int slot = shown++ % 8;
-    const int column = slot % 4;
-    const int row = slot / 4;
     const QRect main = shellHooks::mainWindowBounds ? shellHooks::mainWindowBounds() : QRect();
     QScreen* screen = main.isValid() ? QGuiApplication::screenAt(main.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    constexpr int kStepX = 175; // a card is at most about 190 pixels wide, tilted
-    constexpr int kStepY = 215;
-    QPoint at(main.right() + 8 + column * kStepX, main.top() + row * kStepY);
-    if (at.x() + width() > area.right() + 1)
-        at.setX(main.left() - width() - 8 - column * kStepX); // no room on the right: the left side
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
-    move(at);
+    // The places of the prints shown now; one still growing out of the main window counts where
+    // it will end.
+    std::vector<QRect> open;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* print = qobject_cast<const WindowVexa*>(widget);
+        if (!print || print == this || !print->isVisible())
+            continue;
+        QRect frame = print->geometry();
+        for (const QPropertyAnimation* grow : print->findChildren<const QPropertyAnimation*>())
+            if (grow->propertyName() == "geometry" && grow->state() == QAbstractAnimation::Running)
+                frame = grow->endValue().toRect();
+        open.push_back(frame);
+    }
+    move(printPlacement::placeFor(size(), main, screen->availableGeometry(), open));
 }
 
 void WindowVexa::Layout()
@@ -139,7 +141,10 @@ void WindowVexa::showFrame(int level)
         return;
     if (m_shapeGrey.isNull() || m_shapeGrey.size() != frame.size())
         m_shapeGrey = vexaThread->VignetteZorvikMask.image.convertToFormat(QImage::Format_Grayscale8);
-    setShape(platform::Picture(frame.image, m_shapeGrey.size() == frame.size() ? m_shapeGrey : QImage()));
+    // The frame is the card turned on black, and the shape is the same turn of the card's outline:
+    // the frame's edge pixels already carry the shape's coverage.
+    setShape(platform::Picture(frame.image, m_shapeGrey.size() == frame.size() ? m_shapeGrey : QImage()),
+             platform::Picture::Colours::LaidOnBlack);
 }
 
 // ---- mouse --------------------------------------------------------------------------------------

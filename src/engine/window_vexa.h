@@ -44,8 +44,8 @@ public:
     void timer_tempo_Action();
     // Shows the frame of the current level through the shape mask.
     void changeBackground();
-    // The default place of a new print: beside the main window, each next print a little further
-    // along so they don't cover each other, kept on the main window's screen.
+    // The default place of a new print: a free place around the main window on its screen, left
+    // by the print windows shown now; cascaded over the others, never hiding one, when none is.
     void placeBesideMainWindow();
 
     // Events, in window coordinates. MouseDown answers true when the window takes the drag.

@@ -142,7 +142,7 @@ void Picture::drawIntoMask(const Picture& source, int x, int y)
     }
 }
 
-QImage Picture::toArgb() const
+QImage Picture::toArgb(Colours colours) const
 {
     if (isNull())
         return {};
@@ -158,6 +158,14 @@ QImage Picture::toArgb() const
         const QRgb* s = pixels::row(image, y);
         const uchar* m = pixels::row8(mask, y);
         QRgb* d = pixels::row(out, y);
+        if (colours == Colours::LaidOnBlack) {
+            // Premultiplied already; a rounding step above the coverage is clipped.
+            for (int x = 0; x < out.width(); ++x) {
+                const int a = 255 - m[x];
+                d[x] = qRgba(std::min(qRed(s[x]), a), std::min(qGreen(s[x]), a), std::min(qBlue(s[x]), a), a);
+            }
+            continue;
+        }
         for (int x = 0; x < out.width(); ++x) {
             const int a = 255 - m[x];
             d[x] = qPremultiply(qRgba(qRed(s[x]), qGreen(s[x]), qBlue(s[x]), a));

@@ -50,8 +50,14 @@ struct Picture {
     // dropped). Every operation does this for its inputs; cheap when nothing needs converting.
     void normalise();
 
+    // How the colours of a masked picture stand where its mask shows it only partly.
+    enum class Colours {
+        Own,         // every pixel has its own colour; the mask says how much of it shows
+        LaidOnBlack, // already laid on black by the mask's coverage (a picture turned on black and
+                     // cut with its shape turned alike): the coverage is in them once already
+    };
     // The picture as one ARGB32 premultiplied image (alpha = 255 - mask); for painting.
-    QImage toArgb() const;
+    QImage toArgb(Colours colours = Colours::Own) const;
 };
 
 // A PNG picture: its colour picture, its alpha as a grey picture, and both combined.

@@ -111,9 +111,9 @@ bool ShapedWindow::makeTransparent()
     return true;
 }
 
-void ShapedWindow::setShape(const Picture& pictureWithMask)
+void ShapedWindow::setShape(const Picture& pictureWithMask, Picture::Colours colours)
 {
-    m_image = pictureWithMask.isNull() ? QImage() : pictureWithMask.toArgb();
+    m_image = pictureWithMask.isNull() ? QImage() : pictureWithMask.toArgb(colours);
     if (!m_alpha)
         updateHardShape();
     update();

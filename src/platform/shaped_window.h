@@ -22,8 +22,9 @@ public:
     // window shape is available on this display.
     bool makeTransparent();
     // Sets the picture shown through its mask (CGCreateImage) and repaints. A picture without
-    // mask shows whole. A null picture shows nothing.
-    void setShape(const Picture& pictureWithMask);
+    // mask shows whole. A null picture shows nothing. `colours` says whether the picture's edge
+    // colours are its own or were laid on black by the mask already.
+    void setShape(const Picture& pictureWithMask, Picture::Colours colours = Picture::Colours::Own);
     void clearShape();
     bool hasShape() const { return !m_image.isNull(); }
     // The ARGB image painted (alpha = 255 - mask), scaled to the window.

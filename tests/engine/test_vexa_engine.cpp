@@ -12,10 +12,15 @@
 #include "shell/state/state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +38,34 @@ quint32 crc32(const QByteArray& bytes)
     }
     return ~crc;
 }
+// Holds the process's address space to what it maps now plus some room, so that a larger picture
+// cannot be allocated, as on a machine out of memory; lifted again when it goes.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t room)
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (getrlimit(RLIMIT_AS, &m_old) != 0 || !statm.open(QIODevice::ReadOnly))
+            return;
+        const rlim_t mapped = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+        rlimit tight = m_old;
+        tight.rlim_cur = std::min(m_old.rlim_cur, mapped + room);
+        m_set = mapped > 0 && setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_AS, &m_old);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
 } // namespace
 
 class TestVexaEngine : public QObject {
@@ -339,6 +372,52 @@ private slots:
         QCOMPARE(globalsData::gTotalProcess, 0);
         QVERIFY(!window.isVisible());
         QVERIFY(window.vexaThread->VignetteZorvik.isEmpty());
+    }
+
+    void earlyEndLeavesTheCountsAsFound_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<bool>("stopAtAlert");
+        QTest::addColumn<QStringList>("log");
+        // 3000 x 40 passes the size check but its enlargement, 93900 x 1252, needs 470 MB.
+        QTest::newRow("enlargement gives no picture")
+            << QSize(3000, 40) << false
+            << QStringList{QStringLiteral("beep"), QStringLiteral("message: Picture file invalid !")};
+        QTest::newRow("stopped at the small-picture alert")
+            << QSize(300, 200) << true << QStringList{QStringLiteral("beep")};
+    }
+
+    void earlyEndLeavesTheCountsAsFound()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(bool, stopAtAlert);
+        QFETCH(QStringList, log);
+        globals::gAlertWindowSmall = stopAtAlert;
+        const QString path =
+            enginetest::writeJpeg(m_dir.path(), QStringLiteral("early.jpg"), enginetest::noiseImage(photo, 12));
+        std::optional<AddressSpaceLimit> limit;
+        if (!stopAtAlert) {
+            limit.emplace(rlim_t(300) << 20);
+            QVERIFY(limit->isSet());
+        }
+        auto window = std::make_unique<WindowVexa>(platform::FolderItem(path), platform::Picture());
+        if (stopAtAlert) {
+            // The program quits while the alert is up: the engine is stopped from inside it.
+            (*m_desktop)->onShown = [&](const testsupport::Shown& shown) {
+                if (shown.kind == testsupport::Shown::Beep) {
+                    QCOMPARE(globalsData::gTotalProcess, 1);
+                    window->stopEngine();
+                }
+            };
+        }
+        QVERIFY(enginetest::waitForEngine(*window->vexaThread));
+        limit.reset();
+        (*m_desktop)->onShown = nullptr;
+        QCOMPARE((*m_desktop)->log().mid(0, log.size()), log);
+        QCOMPARE(globalsData::gTotalProcess, 0);
+        QCOMPARE(globalsData::gTotalDevelopment, 10);
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->vexaThread->VignetteZorvik.isEmpty());
     }
 
     void noFileNorPicture()

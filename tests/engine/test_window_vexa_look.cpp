@@ -95,6 +95,72 @@ private slots:
         resetModuleState();
         m_desktop.reset();
     }
+
+    void tiltedEdgeShowsTheCardsOwnColour_data()
+    {
+        QTest::addColumn<QColor>("under");
+        QTest::newRow("grey desktop") << QColor(128, 128, 128);
+        QTest::newRow("light desktop") << QColor(200, 200, 200);
+        QTest::newRow("another print's card") << QColor(243, 239, 230);
+        QTest::newRow("dark desktop") << QColor(30, 30, 30);
+    }
+
+    void tiltedEdgeShowsTheCardsOwnColour()
+    {
+        // Each partly shown pixel of the card's edge, over what lies under the window, must be the
+        // card's colour next to it at that pixel's opacity: no darker seam around a tilted card.
+        QFETCH(QColor, under);
+        m_desktop.emplace();
+        enginetest::resetForTest(5);
+        globals::gThumbRotation = 40;
+        const QString path = enginetest::writeJpeg(m_dir.path(), QStringLiteral("edge.jpg"),
+                                                   enginetest::quadrantImage(QSize(1600, 1300)));
+        WindowVexa window{platform::FolderItem(path), platform::Picture()};
+        QVERIFY(enginetest::waitForEngine(*window.vexaThread));
+        window.timer_tempo.setMode(platform::Timer::ModeOff);
+        QVERIFY(std::abs(window.vexaThread->degree) >= 10);
+
+        QImage desktop(window.size(), QImage::Format_RGB32);
+        desktop.fill(under);
+        QPainter(&desktop).drawImage(0, 0, window.shapeImage());
+        keep(desktop,
+             QStringLiteral("edge-tilt%1-over-%2.png").arg(window.vexaThread->degree).arg(under.name().mid(1)));
+
+        const QImage& shape = window.shapeImage();
+        int edgePixels = 0;
+        int worst = 0;
+        QPoint worstAt;
+        for (int y = 2; y < shape.height() - 2; ++y)
+            for (int x = 2; x < shape.width() - 2; ++x) {
+                const int a = qAlpha(shape.pixel(x, y));
+                if (a < 32 || a > 223)
+                    continue;
+                // The card beside it: the fully shown pixels around it.
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const QRgb p = shape.pixel(x + dx, y + dy);
+                        if (qAlpha(p) == 255) {
+                            r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
+                        }
+                    }
+                if (n == 0)
+                    continue;
+                const auto over = [&](int cardSum, int below) { return (cardSum / n * a + below * (255 - a)) / 255; };
+                const QRgb expected = qRgb(over(r, under.red()), over(g, under.green()), over(b, under.blue()));
+                const int off = enginetest::colourDistance(desktop.pixel(x, y), expected);
+                ++edgePixels;
+                if (off > worst) {
+                    worst = off;
+                    worstAt = QPoint(x, y);
+                }
+            }
+        QVERIFY(edgePixels > 100);
+        QVERIFY2(worst <= 8,
+                 qPrintable(QStringLiteral("%1 off at %2,%3").arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+        resetModuleState();
+        m_desktop.reset();
+    }
 };
 
 QTEST_MAIN(TestWindowVexaLook)
