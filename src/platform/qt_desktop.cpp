@@ -1,5 +1,7 @@
 #include "platform/qt_desktop.h"
 
+#include "platform/window_stack.h"
+
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDBusConnection>
@@ -58,17 +60,15 @@ void QtDesktop::messageBox(const QString& text)
 {
     QMessageBox box;
     box.setWindowTitle(QApplication::applicationDisplayName());
-    // Above the splash, which stays on top while the program starts.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
+    const KeepOnTop keep(&box);
     box.exec();
 }
 
 DialogButton QtDesktop::showMessageDialog(const MessageDialog& dialog)
 {
     QMessageBox box(dialog.within);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setIcon(iconFor(dialog.icon));
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(dialog.message);
@@ -90,6 +90,7 @@ DialogButton QtDesktop::showMessageDialog(const MessageDialog& dialog)
                                                 : box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
         box.setDefaultButton(qobject_cast<QPushButton*>(action));
     }
+    const KeepOnTop keep(&box);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == action)

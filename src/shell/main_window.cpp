@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/layout_targets.h"
+#include "platform/window_stack.h"
 #include "shell/app.h"
 #include "shell/intake.h"
 #include "shell/menu_bar.h"
@@ -99,6 +100,8 @@ Window1::Window1() : platform::ShapedWindow(nullptr)
     // The menu shortcuts work whichever window is active.
     for (QMenu* menu : MenuBar1::instance().menus())
         addActions(menu->actions());
+    // Message boxes that name no window of their own belong to this one.
+    platform::setDialogOwner(this);
 }
 
 void Window1::Layout()

@@ -1,8 +1,13 @@
 // The shared shell routines: the saved print's name stem, the transition rectangle and the
 // window transition, bringing windows to the front, the flash and the donation page.
 
+#include "app_fixture.h"
+#include "engine/window_vexa.h"
 #include "fake_desktop.h"
 #include "kelvara_config.h"
+#include "settings/wind_about.h"
+#include "shell/main_window.h"
+#include "shell/menu_bar.h"
 #include "shell/state/routines.h"
 #include "shell/state/state.h"
 
@@ -29,7 +34,12 @@ class TestRoutines : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { globals::dis.clear(); }
+    void initTestCase() { shelltest::useTemporaryHome(); }
+    void cleanup()
+    {
+        globals::dis.clear();
+        shelltest::resetShell();
+    }
 
     void extractFilename_data()
     {
@@ -121,6 +131,43 @@ private slots:
         QVERIFY(windows[3]->isVisible());
         QVERIFY(windows[4]->isVisible()); // only the exact title "about" is the About window
         QVERIFY(!menu.isVisible());
+    }
+
+    void bringToFrontShowsTheProgramsWindowsOnly_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("main window") << "main window" << true;
+        QTest::newRow("print window showing its print") << "print" << true;
+        QTest::newRow("menu bar") << "menu bar" << false;
+        QTest::newRow("print window waiting for its picture") << "waiting print" << false;
+        QTest::newRow("About window") << "about" << false;
+    }
+
+    void bringToFrontShowsTheProgramsWindowsOnly()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, shown);
+        testsupport::ScopedFakeDesktop desktop;
+        globalsData::gCurrentProcess = 0; // a print window's engine stays waiting in the queue
+        std::unique_ptr<WindowVexa> print;
+        QWidget* w = nullptr;
+        if (window == "main window") {
+            w = &Window1::instance();
+        } else if (window == "menu bar") {
+            w = &MenuBar1::instance();
+        } else if (window == "about") {
+            w = &WindAbout::instance();
+        } else {
+            print = std::make_unique<WindowVexa>(platform::FolderItem(QStringLiteral("/nowhere/holiday.jpg")),
+                                                 platform::Picture());
+            if (window == "print") // as its engine leaves it: the first frame through the card's shape
+                print->setShape(platform::Picture::filled(250, 250, QColor(142, 94, 29)));
+            w = print.get();
+        }
+        QVERIFY(!w->isVisible());
+        globals::BringToFrontAllWindows();
+        QCOMPARE(w->isVisible(), shown);
     }
 
     void flashNeedsADisplayList_data()

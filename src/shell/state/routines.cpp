@@ -2,7 +2,9 @@
 
 #include "kelvara_config.h"
 #include "platform/desktop.h"
+#include "platform/shaped_window.h"
 #include "platform/text.h"
+#include "platform/window_stack.h"
 #include "shell/state/state.h"
 
 #include <QApplication>
@@ -137,13 +139,14 @@ void BringToFrontAllWindows()
     // Asked again on every pass: showing a window may create or close others.
     for (int i = 0; i < QApplication::topLevelWidgets().size(); ++i) {
         QWidget* w = QApplication::topLevelWidgets().at(i);
-        const Qt::WindowType type = w->windowType();
-        // Menus, tooltips and the like are not windows of the program in this sense.
-        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::SplashScreen)
-            continue;
-        if (w->objectName() == QLatin1String(kFlashOverlayName))
+        if (!platform::isProgramWindow(w))
             continue;
         if (platform::sameText(w->windowTitle(), QStringLiteral("about")))
+            continue;
+        // A print window without its picture yet (waiting in the queue, or refused) has nothing
+        // to show: shown, it would only be an invisible square taking the clicks meant for what
+        // lies below.
+        if (const auto* shaped = qobject_cast<const platform::ShapedWindow*>(w); shaped && !shaped->hasShape())
             continue;
         w->show();
         w->raise();

@@ -34,7 +34,9 @@ void doFlashEffect();
 // Object name of the flash's overlay windows.
 inline constexpr const char* kFlashOverlayName = "kelvaraFlashOverlay";
 
-// Shows and raises every top-level window except the About window (titled "about").
+// Shows and raises each of the program's windows except the About window (titled "about") and
+// shaped windows with nothing to show yet (print windows whose picture is not ready). Menu bar,
+// popups and the flash's overlays are not windows in this sense.
 void BringToFrontAllWindows();
 
 // The donation page, and opening it in the browser.

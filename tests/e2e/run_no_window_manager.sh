@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The installed program on an X display with a compositing manager and no window manager, as in
+# a kiosk session, where nothing restacks windows but the program itself:
+#  - the message about a photo it cannot read, shown during the splash, stays above the main
+#    window that appears after the splash, and takes the pointer where the two overlap;
+#  - Window > Bring all windows to front then shows no window besides the main window: neither
+#    the menu bar nor the print window of the unreadable photo;
+#  - the update offer (from a build whose update host is a loopback server) stays above the main
+#    window too, and its "Update" button opens the maker's site in the browser.
+# Screenshots of every step are kept in the artifacts folder for a person to look at.
+set -euo pipefail
+build=$1
+artifacts=$2
+source "$(dirname "$0")/lib.sh"
+rm -rf "$artifacts"; mkdir -p "$artifacts"
+work=$(mktemp -d)
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+
+step "install into a temporary prefix"
+e2e_install "$build" "$work/prefix"
+
+step "start an update server on loopback that offers version 9.9.9"
+"$build/tests/e2e/e2e_loopback_reply" 9.9.9 >"$work/port" &
+server=$!
+wait_file "$work/port" 10 || fail "no update server"
+port=$(head -n 1 "$work/port")
+
+step "build and install Kelvara with its update host on that server"
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+# Kept beside the build between runs, so only what the port changes is built again.
+update_build=$build/e2e-update-host
+cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$update_build" -G "$(cached CMAKE_GENERATOR)" \
+  -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCHMARKS=OFF \
+  -DKELVARA_WEB_HOST=127.0.0.1 -DKELVARA_UPDATE_PORT="$port" -DKELVARA_SITE_ROOT="http://127.0.0.1:$port/kelvara/" \
+  >"$artifacts/update-build.log" 2>&1 || fail "configure failed, see update-build.log"
+cmake --build "$update_build" -j3 >>"$artifacts/update-build.log" 2>&1 || fail "build failed, see update-build.log"
+e2e_install "$update_build" "$work/update-prefix"
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1; artifacts=$2; port=$3
+source "$4"
+
+xsetroot -solid '#5d6d7e'
+xcompmgr -n >/dev/null 2>&1 &
+
+# The browser: records the address it is asked to open.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+# The root's children, top of the stack first: without a window manager the program's windows
+# are the root's own children.
+stack() { xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'; }
+# Every window whose name is exactly this (letter case counts), mapped or not.
+all_named() { xwininfo -root -children | awk -v name="\"$1\":" '$1 ~ /^0x/ && $2 == name {print $1}'; }
+viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+named() {
+  local id
+  for id in $(all_named "$1"); do viewable "$id" && { echo "$id"; return 0; }; done
+  return 1
+}
+wait_named() { # name, seconds
+  for _ in $(seq 1 $(($2 * 10))); do named "$1" && return 0; sleep 0.1; done
+  return 1
+}
+# The windows on the screen, one line each: id, name and geometry.
+on_screen() {
+  local id
+  for id in $(stack); do viewable "$id" && xwininfo -root -children | grep -F "$id "; done || true
+}
+above() { # window, window: the first lies above the second
+  local a b
+  a=$(stack | grep -n -x "$1" | cut -d: -f1)
+  b=$(stack | grep -n -x "$2" | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
+}
+geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
+# Puts the pointer in the middle of where the two windows overlap; prints the window that
+# takes a click there. False when they do not overlap.
+pointer_over_both() {
+  local ax ay aw ah bx by bw bh l t r b
+  read -r ax ay aw ah < <(geometry "$1")
+  read -r bx by bw bh < <(geometry "$2")
+  l=$((ax > bx ? ax : bx)); t=$((ay > by ? ay : by))
+  r=$((ax + aw < bx + bw ? ax + aw : bx + bw)); b=$((ay + ah < by + bh ? ay + ah : by + bh))
+  [ "$l" -lt "$r" ] && [ "$t" -lt "$b" ] || return 1
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2))
+  sleep 0.2
+  eval "$(xdotool getmouselocation --shell)"
+  printf '0x%x\n' "$WINDOW"
+}
+# The box and the main window: the box above, and the one a click in their overlap reaches.
+check_box_over_main() { # box, main window, what the box is
+  above "$1" "$2" || fail "$3 lies under the main window: $(stack | tr '\n' ' ')"
+  local hit
+  hit=$(pointer_over_both "$1" "$2") || fail "$3 does not overlap the main window; nothing to check"
+  [ "$hit" = "$1" ] || fail "a click on $3 where it overlaps the main window goes to $hit"
+}
+
+echo "== launch with a photo Kelvara cannot read"
+e2e_home "$work/first"
+printf 'not a picture' >"$work/broken.jpg"
+"$work/prefix/bin/kelvara" "$work/broken.jpg" >"$artifacts/kelvara-1.log" 2>&1 &
+app=$!
+box=$(wait_named Kelvara 10) || fail "no message about the photo"
+named about >/dev/null || fail "the message came after the splash: nothing to check"
+main=$(wait_named kelvara 15) || fail "no main window after the splash"
+sleep 0.5
+shot 01-message-over-main-window
+check_box_over_main "$box" "$main" "the message about the photo"
+xdotool key Return
+for _ in $(seq 1 50); do viewable "$box" 2>/dev/null || break; sleep 0.1; done
+viewable "$box" 2>/dev/null && fail "the message stays after OK"
+
+echo "== Window > Bring all windows to front"
+before=$(on_screen)
+read -r mx my < <(centre_of "$main")
+xdotool mousemove "$mx" "$my" click 3
+sleep 0.5
+xdotool key Down Down Down Right
+sleep 0.3
+shot 02-window-menu
+xdotool key Return
+sleep 1
+shot 03-all-windows-in-front
+after=$(on_screen)
+[ "$after" = "$before" ] || fail "windows on the screen before the command:
+$before
+and after:
+$after"
+kill "$app"; wait "$app" 2>/dev/null || true
+
+echo "== launch the build that asks the loopback server for updates"
+e2e_home "$work/second"
+"$work/update-prefix/bin/kelvara" >"$artifacts/kelvara-2.log" 2>&1 &
+app=$!
+offer=$(wait_named Kelvara 10) || fail "no update offer"
+main=$(wait_named kelvara 15) || fail "no main window after the splash"
+sleep 0.5
+shot 04-update-offer-over-main-window
+check_box_over_main "$offer" "$main" "the update offer"
+xdotool key Return # "Update", the default button
+wait_file "$work/opened" 10 || fail "Update opened nothing"
+[ "$(cat "$work/opened")" = "http://127.0.0.1:$port/kelvara/" ] || fail "Update opened $(cat "$work/opened")"
+kill "$app"; wait "$app" 2>/dev/null || true
+echo "no window manager: all steps passed"
+SESSION
+chmod +x "$work/session.sh"
+
+step "run the sessions under Xvfb"
+e2e_xvfb "$work/session.sh" "$work" "$artifacts" "$port" "$e2e_lib"

@@ -1,0 +1,23 @@
+#pragma once
+// An X display of the test's own: an Xvfb with no window manager, for the checks that must read
+// back what the window system made of the windows (their properties, their stacking order).
+
+#include <QProcess>
+#include <QSize>
+
+namespace testsupport {
+
+class OwnXDisplay {
+public:
+    // Starts the server and points DISPLAY and QT_QPA_PLATFORM at it; call before the
+    // QApplication is made. Where Xvfb is missing nothing changes and the tests skip.
+    explicit OwnXDisplay(QSize screen = QSize(800, 600));
+    ~OwnXDisplay();
+    OwnXDisplay(const OwnXDisplay&) = delete;
+    OwnXDisplay& operator=(const OwnXDisplay&) = delete;
+
+private:
+    QProcess m_server;
+};
+
+} // namespace testsupport
