@@ -126,6 +126,16 @@ void ShapedWindow::clearShape()
     update();
 }
 
+bool ShapedWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Close && event->isAccepted())
+        m_closed = true;
+    else if (event->type() == QEvent::Show)
+        m_closed = false;
+    return handled;
+}
+
 void ShapedWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -30,8 +30,11 @@ public:
     // The ARGB image painted (alpha = 255 - mask), scaled to the window.
     const QImage& shapeImage() const { return m_image; }
     bool usesAlpha() const { return m_alpha; }
+    // Closed (and not shown again since): the window is finished with, though the object lives on.
+    bool isClosed() const { return m_closed; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -40,6 +43,7 @@ private:
 
     QImage m_image;
     bool m_alpha = true;
+    bool m_closed = false;
 };
 
 // Shows the window on every virtual desktop where the window manager supports it (X11's

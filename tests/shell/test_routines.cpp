@@ -141,6 +141,7 @@ private slots:
         QTest::newRow("print window showing its print") << "print" << true;
         QTest::newRow("menu bar") << "menu bar" << false;
         QTest::newRow("print window waiting for its picture") << "waiting print" << false;
+        QTest::newRow("print window closed after an abandoned save") << "closed print" << false;
         QTest::newRow("About window") << "about" << false;
     }
 
@@ -161,8 +162,12 @@ private slots:
         } else {
             print = std::make_unique<WindowVexa>(platform::FolderItem(QStringLiteral("/nowhere/holiday.jpg")),
                                                  platform::Picture());
-            if (window == "print") // as its engine leaves it: the first frame through the card's shape
+            if (window != "waiting print") // as its engine leaves it: the first frame through the card's shape
                 print->setShape(platform::Picture::filled(250, 250, QColor(142, 94, 29)));
+            if (window == "closed print") {
+                print->show();
+                print->closeWindow();
+            }
             w = print.get();
         }
         QVERIFY(!w->isVisible());

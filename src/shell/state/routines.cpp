@@ -145,8 +145,9 @@ void BringToFrontAllWindows()
             continue;
         // A print window without its picture yet (waiting in the queue, or refused) has nothing
         // to show: shown, it would only be an invisible square taking the clicks meant for what
-        // lies below.
-        if (const auto* shaped = qobject_cast<const platform::ShapedWindow*>(w); shaped && !shaped->hasShape())
+        // lies below. A closed window (a print whose save was abandoned) is gone for the user.
+        if (const auto* shaped = qobject_cast<const platform::ShapedWindow*>(w);
+            shaped && (!shaped->hasShape() || shaped->isClosed()))
             continue;
         w->show();
         w->raise();
