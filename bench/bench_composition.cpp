@@ -6,6 +6,8 @@
 //   bench_composition --memory              # one composition, peak memory only
 //   bench_composition --write-photo=PATH    # writes the 24 MP test photo (for compare_composition.sh)
 //   bench_composition --sample=DIR PHOTO     # full-level prints of PHOTO without and with stripes
+//   bench_composition --photo=PATH [...]    # the benchmarks, --memory and --write-photo on that
+//                                           # JPEG instead of the generated 24 MP photo
 // KELVARA_BUNDLE names another bundle folder (with "datas" beside it).
 
 #include "bench_support.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <iostream>
@@ -45,8 +48,13 @@ QImage photoLike(int width, int height)
     return img;
 }
 
+// The file given with --photo=PATH; empty for the generated photo.
+QByteArray givenPhoto;
+
 QByteArray photo24MpJpeg()
 {
+    if (!givenPhoto.isEmpty())
+        return givenPhoto;
     static const QByteArray bytes = [] {
         QByteArray out;
         QBuffer buffer(&out);
@@ -57,6 +65,41 @@ QByteArray photo24MpJpeg()
         return out;
     }();
     return bytes;
+}
+
+// As the engine decodes a photo: reduced in the DCT domain while both sides stay at least the
+// window's height, so the photo covers the window either way round.
+platform::JpegDecodeOptions roadDecodeOptions()
+{
+    platform::JpegDecodeOptions options;
+    options.minimumSize = QSize(compose::kPhotoHeight, compose::kPhotoHeight);
+    return options;
+}
+
+// Reads the photo for --photo=PATH; false, with the reason on stderr, when it cannot be used.
+bool useGivenPhoto(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cerr << "cannot read " << path.toStdString() << ": " << file.errorString().toStdString() << "\n";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const platform::Picture decoded = platform::jpegFromBytes(bytes, roadDecodeOptions());
+    if (decoded.isNull()) {
+        std::cerr << path.toStdString() << " is not a JPEG photo the program can decode\n";
+        return false;
+    }
+    givenPhoto = bytes;
+    const QSize size = QImageReader(path).size();
+    benchmark::AddCustomContext("photo", QStringLiteral("%1 (%2 x %3, decoded at %4 x %5)")
+                                             .arg(path)
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(decoded.width())
+                                             .arg(decoded.height())
+                                             .toStdString());
+    return true;
 }
 
 // The data package's pictures when the build made them, otherwise pictures of the same geometry.
@@ -128,11 +171,14 @@ compose::CompositionSettings effects(bool on)
     return s;
 }
 
-// The prepared photo: arg 0 the window's own size, arg 1 a 24 MP photo decoded at half size.
+// The prepared photo: arg 0 the window's own size, arg 1 a 24 MP photo decoded at half size
+// (the --photo file as decoded when one is given).
 platform::Picture preparedPhoto(int which)
 {
     static const platform::Picture exact(photoLike(compose::kPhotoWidth, compose::kPhotoHeight));
-    static const platform::Picture reduced(photoLike(3000, 2000));
+    static const platform::Picture reduced = givenPhoto.isEmpty()
+                                                 ? platform::Picture(photoLike(3000, 2000))
+                                                 : platform::jpegFromBytes(givenPhoto, roadDecodeOptions());
     return which == 0 ? exact : reduced;
 }
 
@@ -151,8 +197,7 @@ BENCHMARK(BM_ComposeExport)
 void BM_Decode24MpComposeExport(benchmark::State& state)
 {
     const QByteArray jpeg = photo24MpJpeg();
-    platform::JpegDecodeOptions options;
-    options.minimumSize = QSize(compose::kPhotoWidth, compose::kPhotoHeight);
+    const platform::JpegDecodeOptions options = roadDecodeOptions();
     printAssets();
     for (auto _ : state) {
         const compose::PreparedPrint print = prepared(platform::jpegFromBytes(jpeg, options));
@@ -164,8 +209,7 @@ BENCHMARK(BM_Decode24MpComposeExport)->Unit(benchmark::kMillisecond);
 void BM_Decode24MpOnly(benchmark::State& state)
 {
     const QByteArray jpeg = photo24MpJpeg();
-    platform::JpegDecodeOptions options;
-    options.minimumSize = QSize(compose::kPhotoWidth, compose::kPhotoHeight);
+    const platform::JpegDecodeOptions options = roadDecodeOptions();
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::jpegFromBytes(jpeg, options));
 }
@@ -217,7 +261,10 @@ int writeSamples(const QString& folder, const QString& photoPath)
 int main(int argc, char** argv)
 {
     benchsupport::prepareProcess();
+    const std::optional<std::string> photo = benchsupport::takeOption(argc, argv, "--photo=");
     QGuiApplication app(argc, argv);
+    if (photo && !useGivenPhoto(QString::fromLocal8Bit(photo->c_str())))
+        return 1;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QStringLiteral("--memory"))

@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace benchsupport {
@@ -20,6 +22,23 @@ inline void prepareProcess()
 {
     platform::tuneAllocatorForPictures();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Takes a program option such as "--photo=" out of the command line, so that Google Benchmark
+// sees only its own: the value, or nothing when the option is not given.
+inline std::optional<std::string> takeOption(int& argc, char** argv, const char* prefix)
+{
+    const size_t length = std::strlen(prefix);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, length) != 0)
+            continue;
+        std::string value(argv[i] + length);
+        for (int j = i; j < argc; ++j)
+            argv[j] = argv[j + 1]; // argv[argc] is the null pointer
+        --argc;
+        return value;
+    }
+    return std::nullopt;
 }
 
 // Runs the benchmarks the command line selects; 1 on an option Google Benchmark does not know.

@@ -3,16 +3,17 @@
 # composition + export (bench_composition), vipsthumbnail (libvips-tools), and an ImageMagick
 # pipeline, each taking a 6000 x 4000 q90 JPEG to a 1216 x 1252 cover-crop at quality 90 (the
 # tools do less: no tint, vignetting, frame or 1400 x 1700 print). Wall times, best of N runs.
+# Given a photo, all three work on that JPEG instead.
 #
-#   bench/compare_composition.sh <build-dir> [runs]
+#   bench/compare_composition.sh <build-dir> [runs] [photo.jpg]
 set -eu
-build=${1:?usage: compare_composition.sh <build-dir> [runs]}
+build=${1:?usage: compare_composition.sh <build-dir> [runs] [photo.jpg]}
 runs=${2:-7}
 bench="$build/bench/bench_composition"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-"$bench" --write-photo="$work/photo.jpg"
+"$bench" ${3:+"--photo=$3"} --write-photo="$work/photo.jpg"
 echo "photo: $(identify -format '%wx%h q%Q' "$work/photo.jpg" 2>/dev/null || echo '6000x4000')"
 
 # best wall time in ms of a command over $runs runs
@@ -31,7 +32,7 @@ best() {
 }
 
 echo "kelvara decode + compose + export (one core):"
-taskset -c 0 "$bench" --benchmark_filter='BM_Decode24Mp' --benchmark_repetitions=3 \
+taskset -c 0 "$bench" ${3:+"--photo=$3"} --benchmark_filter='BM_Decode24Mp' --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'BM_|mean|median' || true
 
 if command -v vipsthumbnail >/dev/null 2>&1; then

@@ -1,5 +1,18 @@
 # Shared build settings and helpers.
 
+# Address and undefined-behaviour checks on every target of the project; Qt and the system
+# libraries stay as Debian ships them. Undefined behaviour stops the program so the test fails.
+# The tests run with the checks' options below; leaks made wholly inside Qt or a system library
+# are listed, with their reasons, in sanitizer_leaks.supp.
+if(KELVARA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  set(KELVARA_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "UBSAN_OPTIONS=print_stacktrace=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizer_leaks.supp")
+endif()
+
 function(kelvara_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
@@ -38,8 +51,8 @@ function(kelvara_tests)
       KELVARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
     kelvara_warnings(${_exe})
     add_test(NAME ${_exe} COMMAND ${_exe})
-    set_tests_properties(${_exe} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp_${_name}"
-      TIMEOUT 300)
+    set(_env QT_QPA_PLATFORM=offscreen KELVARA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp_${_name}
+      ${KELVARA_SANITIZER_ENV})
+    set_tests_properties(${_exe} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
   endforeach()
 endfunction()
