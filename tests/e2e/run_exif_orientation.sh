@@ -37,6 +37,8 @@ echo "== launch with the photo"
 "$prefix/bin/kelvara" "$work/edited.jpg" >"$artifacts/kelvara.log" 2>&1 &
 app=$!
 print=$(wait_window '^edited\.jpg$' 40) || fail "no print window"
+# The splash ends with the main window coming up, which would close a menu opened just before.
+wait_window '^kelvara$' 15 >/dev/null || fail "no main window after the splash"
 sleep 2
 shot 01-print-developing
 
