@@ -52,6 +52,11 @@ App::App()
 
 App::~App()
 {
+    // The windows go before QApplication, and the engines stop before their print windows.
+    releasePrintQueue();
+    Window1::release();
+    WindAbout::release();
+    MenuBar1::release();
     shellHooks::requestQuit = nullptr;
     shellHooks::startWait = nullptr;
     shellHooks::showMainWindow = nullptr;
@@ -246,11 +251,6 @@ int App::exec(int argc, char* argv[])
                 app.Event_OpenDocument(platform::getFolderItem(path));
             application.exec();
         }
-        // Engines stop and the print windows go before the windows and the application.
-        resetModuleState();
-        Window1::release();
-        WindAbout::release();
-        MenuBar1::release();
     }
     // The desktop services own the sound players: they go while the application still exists.
     platform::installDesktop(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // The application object: carries the menu bar, receives the application's events (Open,
-// EnableMenuItems, CancelClose, OpenDocument, Close) and answers the eight menu commands.
+// EnableMenuItems, CancelClose, OpenDocument, Close) and answers the eight menu commands. It owns
+// the windows kept for the run (print windows, main window, About window, menu bar): they go with
+// it, before QApplication.
 
 #include "platform/folder_item.h"
 
