@@ -3,6 +3,7 @@
 #include "kelvara_config.h"
 #include "metadata/enable_info.h"
 #include "platform/desktop.h"
+#include "platform/termination_signals.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
 #include "settings/wind_prefs.h"
@@ -236,9 +237,16 @@ int App::exec(int argc, char* argv[])
     myFileTypes::_Initialize();
     // The metadata reader's last guess at a file's kind is its registered type.
     EnableInfo::setMacFileTypeLookup(&myFileTypes::macTypeOf);
+    // A session that ends (logout, a closed terminal or remote session) closes as a Quit that
+    // needs no question: preferences written, engines stopped.
+    platform::TerminationSignals sessionEnd;
     int exitCode = 0;
     {
         App app;
+        QObject::connect(&sessionEnd, &platform::TerminationSignals::received, &app, [&app] {
+            globals::gQuitNow = true;
+            app.quit(0);
+        });
         QObject::connect(&app, &App::quitting, &app, [&exitCode](int code) { exitCode = code; });
         QObject::connect(&instance, &SingleInstance::documentsReceived, &app, [&app](const QStringList& paths) {
             for (const QString& path : paths)
