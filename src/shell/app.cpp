@@ -93,6 +93,7 @@ void App::_ApplicationAddMenuHandlers()
 
 void App::Event_Open()
 {
+    m_starting = true;
     globals::gQuitNow = true;
     WindAbout& splash = WindAbout::instance();
     splash.Timer1.setMode(platform::Timer::ModeOff);
@@ -100,6 +101,10 @@ void App::Event_Open()
     splash.show();
     splash.setStatus(QStringLiteral("Loading..."));
     globalsData::INITALL();
+    m_starting = false;
+    // A quit asked for during start-up: no event loop runs yet, so there is none to end.
+    if (m_quit)
+        close();
 }
 
 void App::Event_EnableMenuItems()
@@ -154,11 +159,21 @@ bool App::quit(int exitCode)
     if (cancelled)
         return false;
     m_quit = true;
-    Event_Close();
-    emit quitting(exitCode);
+    m_exitCode = exitCode;
+    // During start-up Event_Open closes at its end: ending the event loop now would end every
+    // later message box of start-up at once.
+    if (m_starting)
+        return true;
+    close();
     if (m_exitOnQuit)
         QCoreApplication::exit(exitCode);
     return true;
+}
+
+void App::close()
+{
+    Event_Close();
+    emit quitting(m_exitCode);
 }
 
 bool App::_FichierAboutVexaMachine_Action()
