@@ -3,6 +3,7 @@
 #include "kelvara_config.h"
 #include "metadata/enable_info.h"
 #include "platform/desktop.h"
+#include "platform/on_screen.h"
 #include "platform/termination_signals.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
@@ -98,7 +99,9 @@ void App::Event_Open()
     WindAbout& splash = WindAbout::instance();
     splash.Timer1.setMode(platform::Timer::ModeOff);
     splash.changeWindowMask();
-    splash.show();
+    // Start-up holds the event loop until it ends: unless the splash is on screen before its
+    // first status text, only the last text would ever show.
+    platform::showOnScreen(&splash, std::chrono::seconds(2));
     splash.setStatus(QStringLiteral("Loading..."));
     globalsData::INITALL();
     m_starting = false;

@@ -3,12 +3,10 @@
 
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
+#include "own_x_display.h"
 #include "shell/state/state.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -75,33 +73,10 @@ private slots:
 int main(int argc, char** argv)
 {
     // A display of our own, so the window's X properties can be read back.
-    QProcess server;
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (!xvfb.isEmpty()) {
-        const int number = 170 + int(QCoreApplication::applicationPid() % 500);
-        const QString display = QStringLiteral(":%1").arg(number);
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        bool ready = server.waitForStarted(5000);
-        for (int i = 0; ready && i < 100 && !QFile::exists(socket); ++i)
-            ready = !server.waitForFinished(50); // still running: keep waiting for its socket
-        if (ready && QFile::exists(socket)) {
-            qputenv("DISPLAY", display.toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        }
-    }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestWindowVexaDesktops test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    if (server.state() != QProcess::NotRunning) {
-        server.terminate();
-        server.waitForFinished(5000);
-    }
-    return result;
+    testsupport::OwnXDisplay display;
+    QApplication app(argc, argv);
+    TestWindowVexaDesktops test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_window_vexa_desktops.moc"
