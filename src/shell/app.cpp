@@ -4,6 +4,7 @@
 #include "metadata/enable_info.h"
 #include "platform/desktop.h"
 #include "platform/on_screen.h"
+#include "platform/qt_platform_choice.h"
 #include "platform/termination_signals.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
@@ -24,6 +25,10 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 App* g_app = nullptr;
@@ -231,7 +236,17 @@ bool App::_Fichiermenu_createfromclipboard_Action()
 
 int App::exec(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // On a Wayland desktop, XWayland; Qt reads the choice as its "-platform" option.
+    const std::optional<QByteArray> choice =
+        platform::chooseQtPlatform(platform::currentQtPlatformEnvironment(argc, argv));
+    QByteArray platformOption("-platform"), platformName = choice.value_or(QByteArray());
+    std::vector<char*> arguments(argv, argv + argc);
+    if (choice)
+        arguments.insert(arguments.begin() + std::min<std::ptrdiff_t>(1, argc),
+                         {platformOption.data(), platformName.data()});
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(argumentCount, arguments.data());
     // The name, not a display name: Qt would append a display name to every window title, and
     // a print window's title is its file's name alone.
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
