@@ -59,13 +59,14 @@ shot 01-splash-on-x
 main=$(wait_window '^kelvara$' 15) || fail "no main window on the X display"
 ! on_wayland xwayland || fail "connected to the compositor as well"
 eval "$(xdotool getwindowgeometry --shell "$main")"
-before="$X,$Y"
+before="$X,$Y" expected="$((X + 120)),$((Y + 80))"
 xdotool mousemove $((X + 128)) $((Y + 128)) mousedown 1
-for _ in $(seq 1 10); do xdotool mousemove_relative -- 12 -8; sleep 0.05; done
+for _ in $(seq 1 10); do xdotool mousemove_relative -- 12 8; sleep 0.05; done
 xdotool mouseup 1
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"
-[ "$X,$Y" != "$before" ] || fail "the main window did not move when dragged"
+echo "main window dragged from $before to $X,$Y"
+[ "$X,$Y" = "$expected" ] || fail "the main window is at $X,$Y after a drag from $before, not at $expected"
 shot 02-dragged
 stop
 
