@@ -3,6 +3,7 @@
 #include "kelvara_config.h"
 #include "platform/desktop.h"
 #include "platform/layout_targets.h"
+#include "platform/run_instance.h"
 #include "shell/state/resources.h"
 #include "shell/state/routines.h"
 #include "shell/state/state.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-std::unique_ptr<WindAbout>& implicitInstance()
-{
-    static std::unique_ptr<WindAbout> window;
-    return window;
-}
+constinit platform::RunInstance<WindAbout> implicitInstance;
 
 QFont labelFont(int pointSize)
 {
@@ -45,22 +42,21 @@ void placeLabel(QLabel* label, const QString& name, const QRect& geometry, QColo
 
 WindAbout& WindAbout::instance()
 {
-    auto& w = implicitInstance();
-    if (!w) {
-        w.reset(new WindAbout);
-        w->Event_Open();
-    }
-    return *w;
+    if (WindAbout* w = implicitInstance.get())
+        return *w;
+    WindAbout& w = implicitInstance.set(std::unique_ptr<WindAbout>(new WindAbout));
+    w.Event_Open();
+    return w;
 }
 
 bool WindAbout::exists()
 {
-    return implicitInstance() != nullptr;
+    return implicitInstance.get() != nullptr;
 }
 
 void WindAbout::release()
 {
-    implicitInstance().reset();
+    implicitInstance.release();
 }
 
 WindAbout::WindAbout() : platform::ShapedWindow(nullptr, Qt::WindowStaysOnTopHint)

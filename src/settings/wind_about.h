@@ -15,7 +15,7 @@ public:
     // The one instance, created hidden on first use.
     static WindAbout& instance();
     static bool exists();
-    // Drops the instance (tests).
+    // Drops the instance (the application object at its end; tests).
     static void release();
 
     // Version fields of the build, injectable for tests.

@@ -3,6 +3,9 @@
 #include "kelvara_config.h"
 #include "metadata/enable_info.h"
 #include "platform/desktop.h"
+#include "platform/on_screen.h"
+#include "platform/qt_platform_choice.h"
+#include "platform/termination_signals.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
 #include "settings/wind_prefs.h"
@@ -22,6 +25,10 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 App* g_app = nullptr;
@@ -52,6 +59,11 @@ App::App()
 
 App::~App()
 {
+    // The windows go before QApplication, and the engines stop before their print windows.
+    releasePrintQueue();
+    Window1::release();
+    WindAbout::release();
+    MenuBar1::release();
     shellHooks::requestQuit = nullptr;
     shellHooks::startWait = nullptr;
     shellHooks::showMainWindow = nullptr;
@@ -87,13 +99,20 @@ void App::_ApplicationAddMenuHandlers()
 
 void App::Event_Open()
 {
+    m_starting = true;
     globals::gQuitNow = true;
     WindAbout& splash = WindAbout::instance();
     splash.Timer1.setMode(platform::Timer::ModeOff);
     splash.changeWindowMask();
-    splash.show();
+    // Start-up holds the event loop until it ends: unless the splash is on screen before its
+    // first status text, only the last text would ever show.
+    platform::showOnScreen(&splash, std::chrono::seconds(2));
     splash.setStatus(QStringLiteral("Loading..."));
     globalsData::INITALL();
+    m_starting = false;
+    // A quit asked for during start-up: no event loop runs yet, so there is none to end.
+    if (m_quit)
+        close();
 }
 
 void App::Event_EnableMenuItems()
@@ -148,11 +167,21 @@ bool App::quit(int exitCode)
     if (cancelled)
         return false;
     m_quit = true;
-    Event_Close();
-    emit quitting(exitCode);
+    m_exitCode = exitCode;
+    // During start-up Event_Open closes at its end: ending the event loop now would end every
+    // later message box of start-up at once.
+    if (m_starting)
+        return true;
+    close();
     if (m_exitOnQuit)
         QCoreApplication::exit(exitCode);
     return true;
+}
+
+void App::close()
+{
+    Event_Close();
+    emit quitting(m_exitCode);
 }
 
 bool App::_FichierAboutVexaMachine_Action()
@@ -207,7 +236,17 @@ bool App::_Fichiermenu_createfromclipboard_Action()
 
 int App::exec(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // On a Wayland desktop, XWayland; Qt reads the choice as its "-platform" option.
+    const std::optional<QByteArray> choice =
+        platform::chooseQtPlatform(platform::currentQtPlatformEnvironment(argc, argv));
+    QByteArray platformOption("-platform"), platformName = choice.value_or(QByteArray());
+    std::vector<char*> arguments(argv, argv + argc);
+    if (choice)
+        arguments.insert(arguments.begin() + std::min<std::ptrdiff_t>(1, argc),
+                         {platformOption.data(), platformName.data()});
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(argumentCount, arguments.data());
     // The name, not a display name: Qt would append a display name to every window title, and
     // a print window's title is its file's name alone.
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
@@ -231,9 +270,16 @@ int App::exec(int argc, char* argv[])
     myFileTypes::_Initialize();
     // The metadata reader's last guess at a file's kind is its registered type.
     EnableInfo::setMacFileTypeLookup(&myFileTypes::macTypeOf);
+    // A session that ends (logout, a closed terminal or remote session) closes as a Quit that
+    // needs no question: preferences written, engines stopped.
+    platform::TerminationSignals sessionEnd;
     int exitCode = 0;
     {
         App app;
+        QObject::connect(&sessionEnd, &platform::TerminationSignals::received, &app, [&app] {
+            globals::gQuitNow = true;
+            app.quit(0);
+        });
         QObject::connect(&app, &App::quitting, &app, [&exitCode](int code) { exitCode = code; });
         QObject::connect(&instance, &SingleInstance::documentsReceived, &app, [&app](const QStringList& paths) {
             for (const QString& path : paths)
@@ -246,11 +292,6 @@ int App::exec(int argc, char* argv[])
                 app.Event_OpenDocument(platform::getFolderItem(path));
             application.exec();
         }
-        // Engines stop and the print windows go before the windows and the application.
-        resetModuleState();
-        Window1::release();
-        WindAbout::release();
-        MenuBar1::release();
     }
     // The desktop services own the sound players: they go while the application still exists.
     platform::installDesktop(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // The application object: carries the menu bar, receives the application's events (Open,
-// EnableMenuItems, CancelClose, OpenDocument, Close) and answers the eight menu commands.
+// EnableMenuItems, CancelClose, OpenDocument, Close) and answers the eight menu commands. It owns
+// the windows kept for the run (print windows, main window, About window, menu bar): they go with
+// it, before QApplication.
 
 #include "platform/folder_item.h"
 
@@ -37,8 +39,9 @@ public:
     bool _Fichiermenu_createfromclipboard_Action();
 
     // A quit request (the Quit item, its shortcut, or the program itself): the quit question
-    // unless gQuitNow is set, then the Close event and the end of the event loop. True when the
-    // program is quitting.
+    // unless gQuitNow is set, then the Close event and the end of the event loop. A quit asked
+    // for during the Open event closes when that event has run to its end, so start-up's own
+    // messages all show first. True when the program is quitting.
     bool quit(int exitCode = 0);
     // Whether quit() ends the event loop (tests turn it off to watch quits).
     void setExitOnQuit(bool exitOnQuit) { m_exitOnQuit = exitOnQuit; }
@@ -49,7 +52,10 @@ signals:
 
 private:
     void _ApplicationAddMenuHandlers();
+    void close();
 
     bool m_exitOnQuit = true;
+    bool m_starting = false;
     bool m_quit = false;
+    int m_exitCode = 0;
 };

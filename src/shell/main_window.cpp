@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/layout_targets.h"
+#include "platform/run_instance.h"
 #include "platform/window_stack.h"
 #include "shell/app.h"
 #include "shell/intake.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-std::unique_ptr<Window1>& implicitInstance()
-{
-    static std::unique_ptr<Window1> window;
-    return window;
-}
+constinit platform::RunInstance<Window1> implicitInstance;
 
 QStringList localFiles(const QMimeData* data)
 {
@@ -72,22 +69,21 @@ QByteArray canvasList(const char* name, int left, int top, int width, int height
 
 Window1& Window1::instance()
 {
-    auto& w = implicitInstance();
-    if (!w) {
-        w.reset(new Window1);
-        w->Event_Open();
-    }
-    return *w;
+    if (Window1* w = implicitInstance.get())
+        return *w;
+    Window1& w = implicitInstance.set(std::unique_ptr<Window1>(new Window1));
+    w.Event_Open();
+    return w;
 }
 
 bool Window1::exists()
 {
-    return implicitInstance() != nullptr;
+    return implicitInstance.get() != nullptr;
 }
 
 void Window1::release()
 {
-    implicitInstance().reset();
+    implicitInstance.release();
 }
 
 Window1::Window1() : platform::ShapedWindow(nullptr)

@@ -1,16 +1,13 @@
 #include "shell/menu_bar.h"
 
+#include "platform/run_instance.h"
 #include "shell/state/strings.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace {
-std::unique_ptr<MenuBar1>& implicitInstance()
-{
-    static std::unique_ptr<MenuBar1> bar;
-    return bar;
-}
+constinit platform::RunInstance<MenuBar1> implicitInstance;
 
 // "Cmd+Q" in the menu's own notation; Command is Ctrl on Linux.
 QKeySequence shortcutFrom(const QString& text)
@@ -23,17 +20,16 @@ QKeySequence shortcutFrom(const QString& text)
 
 MenuBar1& MenuBar1::instance()
 {
-    auto& bar = implicitInstance();
-    if (!bar) {
-        bar.reset(new MenuBar1);
-        bar->Constructor();
-    }
-    return *bar;
+    if (MenuBar1* bar = implicitInstance.get())
+        return *bar;
+    MenuBar1& bar = implicitInstance.set(std::unique_ptr<MenuBar1>(new MenuBar1));
+    bar.Constructor();
+    return bar;
 }
 
 void MenuBar1::release()
 {
-    implicitInstance().reset();
+    implicitInstance.release();
 }
 
 MenuBar1::MenuBar1() : QMenuBar(nullptr)

@@ -17,7 +17,7 @@ class MenuBar1 : public QMenuBar {
 public:
     // The one instance, built on first use.
     static MenuBar1& instance();
-    // Drops the instance (tests).
+    // Drops the instance (the application object at its end; tests).
     static void release();
 
     // The item of this name anywhere in the bar (menus included); null when there is none.

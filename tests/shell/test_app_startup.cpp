@@ -9,10 +9,13 @@
 #include "shell/state/state.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestAppStartup : public QObject {
     Q_OBJECT
@@ -132,13 +135,28 @@ private slots:
 
     void unreadableDataPackageQuitsWithoutAsking()
     {
+        // The user's settings, which the quit must write back as they were read.
+        globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
+        globals::applySettingDefaults();
+        globals::gBlur = false;
+        preferences::CreatePref();
+        shelltest::resetShell();
+
         QTemporaryDir bundleParent;
         QDir(bundleParent.path()).mkpath("Kelvara/Resources");
         platform::setApplicationBundle(platform::FolderItem(bundleParent.path() + "/Kelvara"));
         testsupport::ScopedFakeDesktop desktop;
-        App app;
-        app.setExitOnQuit(false);
+        App app; // with its real quit, which must not end the message boxes that follow
+        QStringList order;
+        // Each message runs a modal loop of its own, as a real box does.
+        desktop->onShown = [&order](const testsupport::Shown& shown) {
+            QEventLoop box;
+            QTimer::singleShot(0, &box, [&box] { box.exit(1); });
+            order << (box.exec() == 1 ? shown.text : shown.text + " (box ended at once)");
+        };
+        connect(&app, &App::quitting, this, [&order](int code) { order << QStringLiteral("quit %1").arg(code); });
         app.Event_Open();
+        desktop->onShown = nullptr;
         platform::setApplicationBundle(platform::FolderItem(shelltest::buildBundle()));
         QVERIFY(app.hasQuit());
         QCOMPARE(desktop->count(testsupport::Shown::Dialog), 0); // no quit question
@@ -146,6 +164,13 @@ private slots:
         QCOMPARE(messages.mid(0, 3), (QStringList{"Error during opening datas. Please make a new installation.",
                                                   "ERROR : mask picture file #1 missing - 1",
                                                   "ERROR : effect picture file #1 missing - 1"}));
+        QCOMPARE(order, (QStringList{"Error during opening datas. Please make a new installation.",
+                                     "ERROR : mask picture file #1 missing - 1",
+                                     "ERROR : effect picture file #1 missing - 1", "quit 0"}));
+        QFile written(platform::preferencesFolder().child(globals::g_prefname).absolutePath());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("<BlurEffect>no</BlurEffect>"));
+        written.remove();
     }
 
     void quitQuestion_data()

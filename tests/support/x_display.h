@@ -1,6 +1,7 @@
 #pragma once
 // An X display of the test's own: an Xvfb with no window manager, for the checks that must read
-// back what the window system made of the windows (their properties, their stacking order).
+// back what the window system made of the windows (their properties, their stacking order, what
+// is on the screen). Make it before the QApplication and keep it until after.
 
 #include <QProcess>
 #include <QSize>
@@ -15,6 +16,8 @@ public:
     ~OwnXDisplay();
     OwnXDisplay(const OwnXDisplay&) = delete;
     OwnXDisplay& operator=(const OwnXDisplay&) = delete;
+
+    bool running() const { return m_server.state() != QProcess::NotRunning; }
 
 private:
     QProcess m_server;

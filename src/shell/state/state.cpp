@@ -49,7 +49,7 @@ void requestQuit()
 
 namespace globalsData {
 int gTotalDevelopment = 10;
-std::vector<std::unique_ptr<PrintJob>> wind_instance;
+std::vector<std::unique_ptr<PrintJob>>& wind_instance = *new std::vector<std::unique_ptr<PrintJob>>;
 int gCurrentProcess = -1;
 int gTotalProcess = 0;
 std::vector<platform::Picture> gVexaZone;
@@ -73,12 +73,17 @@ std::function<void()> requestQuit;
 std::function<void()> showMainWindow;
 } // namespace shellHooks
 
-void resetModuleState()
+void releasePrintQueue()
 {
     for (auto& job : globalsData::wind_instance)
         if (job)
             job->stopEngine();
     globalsData::wind_instance.clear();
+}
+
+void resetModuleState()
+{
+    releasePrintQueue();
 
     globals::gQuitNow = false;
     globals::dis.clear();

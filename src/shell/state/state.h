@@ -62,7 +62,9 @@ void requestQuit();
 
 namespace globalsData {
 extern int gTotalDevelopment;
-extern std::vector<std::unique_ptr<PrintJob>> wind_instance;
+// Never destroyed with the program's statics: a process ended by exit() (the X server gone) must
+// not destroy print windows after Qt's own thread data. The application object empties it.
+extern std::vector<std::unique_ptr<PrintJob>>& wind_instance;
 extern int gCurrentProcess;
 extern int gTotalProcess;
 extern std::vector<platform::Picture> gVexaZone;
@@ -85,6 +87,8 @@ extern std::function<void()> requestQuit;
 extern std::function<void()> showMainWindow;
 } // namespace shellHooks
 
-// Stops running engines, releases the print queue and returns every variable above to its
-// load-time value (quit and tests).
+// Stops running engines and releases the print queue with its windows.
+void releasePrintQueue();
+
+// releasePrintQueue(), and every variable above back to its load-time value (tests).
 void resetModuleState();

@@ -1,0 +1,40 @@
+#pragma once
+// Where the one instance of a window kept for the whole run lives, behind its class's instance()
+// accessor (the main window, the About window, the menu bar).
+//
+// Deliberately trivially destructible, unlike a function-static unique_ptr: when the X server
+// goes away Qt ends the process with exit(), and a widget destroyed by the exit handlers outlives
+// Qt's thread data and crashes. The application object releases every instance before
+// QApplication goes; a process ended by exit() leaves them to the system.
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace platform {
+
+template <class T> class RunInstance {
+public:
+    constexpr RunInstance() = default;
+    RunInstance(const RunInstance&) = delete;
+    RunInstance& operator=(const RunInstance&) = delete;
+
+    T* get() const { return m_object; }
+
+    // Takes the instance over (a previous one goes first).
+    T& set(std::unique_ptr<T> object)
+    {
+        release();
+        m_object = object.release();
+        return *m_object;
+    }
+
+    void release() { delete std::exchange(m_object, nullptr); }
+
+private:
+    T* m_object = nullptr;
+};
+
+static_assert(std::is_trivially_destructible_v<RunInstance<int>>);
+
+} // namespace platform

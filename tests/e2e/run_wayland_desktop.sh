@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The installed program on a Wayland desktop: a real Wayland compositor (weston, headless) beside
+# an X display (Xvfb, standing in for XWayland). With the session marked Wayland, Kelvara runs
+# through the X display, where it can place and move its windows: the splash and the main window
+# show there and a drag moves the main window. The user's choice of Wayland is kept, and without
+# a reachable X display Kelvara still runs, as a Wayland client.
+# Skipped (exit 77) where weston or Qt's Wayland plugin is not there to make the comparison.
+set -euo pipefail
+build=$1
+artifacts=$2
+source "$(dirname "$0")/lib.sh"
+rm -rf "$artifacts"; mkdir -p "$artifacts"
+command -v weston >/dev/null || { echo "SKIP: no weston"; exit 77; }
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+step "install into a temporary prefix"
+e2e_install "$build" "$prefix"
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+prefix=$1; artifacts=$2; work=$3
+source "$4"
+e2e_home "$work"
+xsetroot -solid '#5d6d7e'
+
+echo "== a headless Wayland compositor"
+socket=kelvara-e2e-$$
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$artifacts/weston.log" 2>&1 &
+weston=$!
+trap 'kill "$weston" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
+
+# Starts Kelvara in a Wayland session with these extra settings; its pid in app.
+launch() { # log name, settings...
+  local log=$artifacts/kelvara-$1.log; shift
+  env XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "$@" \
+    "$prefix/bin/kelvara" >"$log" 2>&1 &
+  app=$!
+}
+# A Wayland client of weston: its protocol trace shows the registry request.
+on_wayland() { grep -q 'wl_display@1.get_registry' "$artifacts/kelvara-$1.log"; }
+stop() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
+
+echo "== the user chose Wayland: Kelvara is a Wayland client"
+launch user-wayland QT_QPA_PLATFORM=wayland
+sleep 4
+kill -0 "$app" 2>/dev/null || { echo "SKIP: Qt cannot run on Wayland here"; cat "$artifacts/kelvara-user-wayland.log"; exit 77; }
+on_wayland user-wayland || fail "not connected to the compositor"
+[ -z "$(window '^(about|kelvara)$')" ] || fail "a window on the X display although Wayland was chosen"
+stop
+
+echo "== a Wayland session with an X display: Kelvara runs through it"
+launch xwayland
+wait_window '^about$' 15 >/dev/null || fail "no splash on the X display"
+shot 01-splash-on-x
+main=$(wait_window '^kelvara$' 15) || fail "no main window on the X display"
+! on_wayland xwayland || fail "connected to the compositor as well"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+before="$X,$Y" expected="$((X + 120)),$((Y + 80))"
+xdotool mousemove $((X + 128)) $((Y + 128)) mousedown 1
+for _ in $(seq 1 10); do xdotool mousemove_relative -- 12 8; sleep 0.05; done
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+echo "main window dragged from $before to $X,$Y"
+[ "$X,$Y" = "$expected" ] || fail "the main window is at $X,$Y after a drag from $before, not at $expected"
+shot 02-dragged
+stop
+
+echo "== a Wayland session whose X display does not answer: Kelvara runs on Wayland"
+launch no-x DISPLAY=:99999
+sleep 4
+kill -0 "$app" 2>/dev/null || fail "did not start without an X display: $(cat "$artifacts/kelvara-no-x.log")"
+on_wayland no-x || fail "not connected to the compositor"
+stop
+echo "Wayland desktop: all steps passed"
+SESSION
+chmod +x "$work/session.sh"
+
+step "run the session under Xvfb beside weston"
+e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
