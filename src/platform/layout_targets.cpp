@@ -4,6 +4,12 @@
 
 namespace platform::layout {
 
+const WindowLayout& WindowProperties::defaults()
+{
+    static const WindowLayout fresh;
+    return fresh;
+}
+
 WindowProperties::WindowProperties(QWidget* window) : QObject(window), m_window(window)
 {
 }
@@ -47,6 +53,12 @@ bool WindowProperties::applyList(const QByteArray& list)
         m_window->setFixedSize(m_window->size());
     }
     return true;
+}
+
+const ControlLayout& ControlProperties::defaults()
+{
+    static const ControlLayout fresh;
+    return fresh;
 }
 
 ControlProperties::ControlProperties(QWidget* control) : QObject(control), m_control(control)
@@ -121,6 +133,23 @@ void ControlProperties::setHelpTag(const QString& t)
 {
     if (m_control)
         m_control->setToolTip(t);
+}
+
+bool apply(QWidget* window, const WindowLayout& layout)
+{
+    WindowProperties props(window);
+    return props.applyList(layout.encode());
+}
+
+bool apply(QWidget* control, const ControlLayout& layout)
+{
+    ControlProperties props(control);
+    return apply(&props, layout.encode());
+}
+
+bool apply(Timer* timer, const TimerLayout& layout)
+{
+    return apply(static_cast<QObject*>(timer), layout.encode());
 }
 
 std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
