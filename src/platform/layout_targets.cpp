@@ -152,33 +152,4 @@ bool apply(Timer* timer, const TimerLayout& layout)
     return apply(static_cast<QObject*>(timer), layout.encode());
 }
 
-std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
-                                 bool visible, bool closeButton, bool resizeable, bool liveResize, bool maximizeButton,
-                                 bool minimizeButton, int macProcId)
-{
-    return {
-        {"Placement", int32_t(placement)},
-        {"Width", int32_t(width)},
-        {"Height", int32_t(height)},
-        {"MinWidth", int32_t(64)},
-        {"MinHeight", int32_t(64)},
-        {"MaxWidth", int32_t(32000)},
-        {"MaxHeight", int32_t(32000)},
-        {"Frame", int32_t(frame)},
-        {"Composite", composite},
-        {"HasBackColor", false},
-        {"BackColor", QColor(255, 255, 255)},
-        {"Title", title},
-        {"Visible", visible},
-        {"FullScreen", false},
-        {"MenuBarVisible", true},
-        {"CloseButton", closeButton},
-        {"Resizeable", resizeable},
-        {"LiveResize", liveResize},
-        {"MaximizeButton", maximizeButton},
-        {"MinimizeButton", minimizeButton},
-        {"MacProcID", int32_t(macProcId)},
-    };
-}
-
 } // namespace platform::layout

@@ -13,8 +13,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <vector>
-
 namespace platform::layout {
 
 class WindowProperties : public QObject {
@@ -150,10 +148,5 @@ private:
 bool apply(QWidget* window, const WindowLayout& layout);
 bool apply(QWidget* control, const ControlLayout& layout);
 bool apply(Timer* timer, const TimerLayout& layout);
-
-// Entries shared by the window lists and control lists built in code.
-std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
-                                 bool visible, bool closeButton, bool resizeable, bool liveResize, bool maximizeButton,
-                                 bool minimizeButton, int macProcId);
 
 } // namespace platform::layout
