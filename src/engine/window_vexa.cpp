@@ -34,8 +34,8 @@ WindowVexa::WindowVexa(const platform::FolderItem& file, const platform::Picture
         pictureFromClipboard = pic;
     setObjectName(QStringLiteral("WindowVexa"));
     Layout();
-    using platform::layout::encode;
-    platform::layout::apply(&timer_tempo, encode({{"Mode", int32_t(0)}, {"Period", int32_t(1000)}}));
+    platform::layout::apply(&timer_tempo,
+                            platform::layout::TimerLayout{.mode = platform::Timer::ModeOff, .period = 1000});
     connect(&timer_tempo, &platform::Timer::action, this, &WindowVexa::timer_tempo_Action);
     setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
@@ -74,11 +74,21 @@ void WindowVexa::placeBesideMainWindow()
     move(printPlacement::placeFor(size(), main, screen->availableGeometry(), open));
 }
 
+platform::layout::WindowLayout WindowVexa::windowLayout()
+{
+    using namespace platform::layout;
+    return {.width = 250,
+            .height = 250,
+            .title = QStringLiteral("Sans_titre"), // the engine names the window after its photo
+            .visible = false,
+            .resizeable = false,
+            .maximizeButton = false,
+            .macProcId = kPlainWindowDefinition};
+}
+
 void WindowVexa::Layout()
 {
-    platform::layout::WindowProperties props(this);
-    props.applyList(platform::layout::encode(platform::layout::windowEntries(
-        0, 250, 250, 0, false, QStringLiteral("Sans_titre"), false, true, false, true, false, true, 1104)));
+    platform::layout::apply(this, windowLayout());
 }
 
 void WindowVexa::Event_Open()

@@ -8,6 +8,7 @@
 #include "engine/composition.h"
 #include "engine/vexa_engine.h"
 #include "platform/folder_item.h"
+#include "platform/layouts.h"
 #include "platform/picture.h"
 #include "platform/shaped_window.h"
 #include "platform/timer.h"
@@ -27,6 +28,9 @@ public:
     // hidden; its Open event creates the engine and starts it for the first print of the run.
     WindowVexa(const platform::FolderItem& f, const platform::Picture& pic);
     ~WindowVexa() override;
+
+    // The window's design data, which its Layout applies.
+    static platform::layout::WindowLayout windowLayout();
 
     int gDecalX = 0;
     int gDecalY = 0;

@@ -4,6 +4,12 @@
 
 namespace platform::layout {
 
+const WindowLayout& WindowProperties::defaults()
+{
+    static const WindowLayout fresh;
+    return fresh;
+}
+
 WindowProperties::WindowProperties(QWidget* window) : QObject(window), m_window(window)
 {
 }
@@ -47,6 +53,12 @@ bool WindowProperties::applyList(const QByteArray& list)
         m_window->setFixedSize(m_window->size());
     }
     return true;
+}
+
+const ControlLayout& ControlProperties::defaults()
+{
+    static const ControlLayout fresh;
+    return fresh;
 }
 
 ControlProperties::ControlProperties(QWidget* control) : QObject(control), m_control(control)
@@ -123,33 +135,21 @@ void ControlProperties::setHelpTag(const QString& t)
         m_control->setToolTip(t);
 }
 
-std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
-                                 bool visible, bool closeButton, bool resizeable, bool liveResize, bool maximizeButton,
-                                 bool minimizeButton, int macProcId)
+bool apply(QWidget* window, const WindowLayout& layout)
 {
-    return {
-        {"Placement", int32_t(placement)},
-        {"Width", int32_t(width)},
-        {"Height", int32_t(height)},
-        {"MinWidth", int32_t(64)},
-        {"MinHeight", int32_t(64)},
-        {"MaxWidth", int32_t(32000)},
-        {"MaxHeight", int32_t(32000)},
-        {"Frame", int32_t(frame)},
-        {"Composite", composite},
-        {"HasBackColor", false},
-        {"BackColor", QColor(255, 255, 255)},
-        {"Title", title},
-        {"Visible", visible},
-        {"FullScreen", false},
-        {"MenuBarVisible", true},
-        {"CloseButton", closeButton},
-        {"Resizeable", resizeable},
-        {"LiveResize", liveResize},
-        {"MaximizeButton", maximizeButton},
-        {"MinimizeButton", minimizeButton},
-        {"MacProcID", int32_t(macProcId)},
-    };
+    WindowProperties props(window);
+    return props.applyList(layout.encode());
+}
+
+bool apply(QWidget* control, const ControlLayout& layout)
+{
+    ControlProperties props(control);
+    return apply(&props, layout.encode());
+}
+
+bool apply(Timer* timer, const TimerLayout& layout)
+{
+    return apply(static_cast<QObject*>(timer), layout.encode());
 }
 
 } // namespace platform::layout

@@ -1,17 +1,17 @@
 #pragma once
 // The property sets that layout lists are applied to: a window's and a control's. Each wraps a
 // QWidget and carries the properties by the names the lists use, forwarding those that mean
-// something on Qt to the widget and keeping the others as plain values.
+// something on Qt to the widget and keeping the others as plain values, which start as a default
+// layout's.
 
 #include "platform/layout_list.h"
+#include "platform/layouts.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <vector>
 
 namespace platform::layout {
 
@@ -42,21 +42,22 @@ class WindowProperties : public QObject {
 public:
     explicit WindowProperties(QWidget* window);
 
-    int Placement = 0;
-    int MinWidth = 64, MinHeight = 64, MaxWidth = 32000, MaxHeight = 32000;
-    int Frame = 0;
-    bool Composite = false;
-    bool HasBackColor = false;
-    QColor BackColor = Qt::white;
-    bool Visible = true;
-    bool FullScreen = false;
-    bool MenuBarVisible = true;
-    bool CloseButton = true;
-    bool Resizeable = true;
-    bool LiveResize = true;
-    bool MaximizeButton = true;
-    bool MinimizeButton = true;
-    int MacProcID = 0;
+    int Placement = int(defaults().placement);
+    int MinWidth = defaults().minWidth, MinHeight = defaults().minHeight;
+    int MaxWidth = defaults().maxWidth, MaxHeight = defaults().maxHeight;
+    int Frame = int(defaults().frame);
+    bool Composite = defaults().composite;
+    bool HasBackColor = defaults().hasBackColor;
+    QColor BackColor = defaults().backColor;
+    bool Visible = defaults().visible;
+    bool FullScreen = defaults().fullScreen;
+    bool MenuBarVisible = defaults().menuBarVisible;
+    bool CloseButton = defaults().closeButton;
+    bool Resizeable = defaults().resizeable;
+    bool LiveResize = defaults().liveResize;
+    bool MaximizeButton = defaults().maximizeButton;
+    bool MinimizeButton = defaults().minimizeButton;
+    int MacProcID = defaults().macProcId;
 
     int width() const;
     void setWidth(int w);
@@ -70,6 +71,8 @@ public:
     bool applyList(const QByteArray& list);
 
 private:
+    static const WindowLayout& defaults();
+
     QPointer<QWidget> m_window;
 };
 
@@ -102,18 +105,19 @@ class ControlProperties : public QObject {
 public:
     explicit ControlProperties(QWidget* control);
 
-    int Index = 0;
-    bool LockLeft = false, LockTop = false, LockRight = false, LockBottom = false;
-    int TabPanelIndex = 0;
-    int TabIndex = 0;
-    bool TabStop = true;
-    bool AcceptFocus = false;
-    bool AcceptTabs = false;
-    bool EraseBackground = true;
-    bool DoubleBuffer = false;
-    bool AutoDeactivate = true;
-    bool UseFocusRing = true;
-    QString InitialParent;
+    int Index = defaults().index;
+    bool LockLeft = defaults().lockLeft, LockTop = defaults().lockTop;
+    bool LockRight = defaults().lockRight, LockBottom = defaults().lockBottom;
+    int TabPanelIndex = defaults().tabPanelIndex;
+    int TabIndex = defaults().tabIndex;
+    bool TabStop = defaults().tabStop;
+    bool AcceptFocus = defaults().acceptFocus;
+    bool AcceptTabs = defaults().acceptTabs;
+    bool EraseBackground = defaults().eraseBackground;
+    bool DoubleBuffer = defaults().doubleBuffer;
+    bool AutoDeactivate = defaults().autoDeactivate;
+    bool UseFocusRing = defaults().useFocusRing;
+    QString InitialParent = defaults().initialParent;
 
     QString name() const;
     void setName(const QString& n);
@@ -133,13 +137,16 @@ public:
     void setHelpTag(const QString& t);
 
 private:
+    static const ControlLayout& defaults();
+
     QPointer<QWidget> m_control;
-    bool m_visible = true;
+    bool m_visible = defaults().visible;
 };
 
-// Entries shared by the window lists and control lists built in code.
-std::vector<Entry> windowEntries(int placement, int width, int height, int frame, bool composite, const QString& title,
-                                 bool visible, bool closeButton, bool resizeable, bool liveResize, bool maximizeButton,
-                                 bool minimizeButton, int macProcId);
+// Lay a window, a control or a timer out from its layout: the list the layout encodes to, applied
+// through the target's properties. False when the target cannot take the list.
+bool apply(QWidget* window, const WindowLayout& layout);
+bool apply(QWidget* control, const ControlLayout& layout);
+bool apply(Timer* timer, const TimerLayout& layout);
 
 } // namespace platform::layout

@@ -67,21 +67,34 @@ WindAbout::WindAbout() : platform::ShapedWindow(nullptr, Qt::WindowStaysOnTopHin
     connect(&Timer1, &platform::Timer::action, this, &WindAbout::Timer1_Action);
 }
 
+platform::layout::WindowLayout WindAbout::windowLayout()
+{
+    using namespace platform::layout;
+    return {.placement = Placement::MainScreen,
+            .width = 700,
+            .height = 250,
+            .frame = Frame::ModalDialog,
+            .title = QStringLiteral("about"), // bringing every window to front leaves this one out
+            .visible = false,
+            .closeButton = false,
+            .resizeable = false,
+            .liveResize = false,
+            .maximizeButton = false,
+            .minimizeButton = false};
+}
+
 void WindAbout::Layout()
 {
     // Backdrop: the splash picture (set before the list), painted through the shape.
-    platform::layout::WindowProperties props(this);
-    props.applyList(platform::layout::encode(platform::layout::windowEntries(
-        2, 700, 250, 2, false, QStringLiteral("about"), false, false, false, false, false, false, 0)));
-    // Placement 2: centred on the main screen.
+    platform::layout::apply(this, windowLayout());
+    // Placed centred on the main screen.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 void WindAbout::_CreateControls0()
 {
-    using platform::layout::encode;
-    platform::layout::apply(&Timer1, encode({{"Mode", int32_t(0)}, {"Period", int32_t(3000)}}));
+    platform::layout::apply(&Timer1, platform::layout::TimerLayout{.mode = platform::Timer::ModeOff, .period = 3000});
 
     StaticText2 = new QLabel(QStringLiteral("Label:"), this);
     placeLabel(StaticText2, QStringLiteral("StaticText2"), QRect(244, 148, 399, 22), Qt::white);

@@ -3,6 +3,7 @@
 // the splash picture, with the version line, a donation button and the splash's status label.
 // A click anywhere hides it; the splash timer ends the start-up by showing the main window.
 
+#include "platform/layouts.h"
 #include "platform/shaped_window.h"
 #include "platform/timer.h"
 
@@ -17,6 +18,8 @@ public:
     static bool exists();
     // Drops the instance (the application object at its end; tests).
     static void release();
+    // The window's design data, which its Layout applies.
+    static platform::layout::WindowLayout windowLayout();
 
     // Version fields of the build, injectable for tests.
     struct Version {

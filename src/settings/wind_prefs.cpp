@@ -1,6 +1,7 @@
 #include "settings/wind_prefs.h"
 
 #include "platform/desktop.h"
+#include "platform/layout_targets.h"
 #include "settings/preferences.h"
 #include "shell/state/resources.h"
 #include "shell/state/state.h"
@@ -130,13 +131,25 @@ WindPrefs::WindPrefs() : QDialog(nullptr)
     Event_Open();
 }
 
+platform::layout::WindowLayout WindPrefs::windowLayout()
+{
+    using namespace platform::layout;
+    return {.width = 411,
+            .height = 317,
+            .frame = Frame::MovableModal,
+            .composite = true,
+            // The design data says "#Preferences": the "#" marks a localisable constant, not text to show.
+            .title = QStringLiteral("Preferences"),
+            .resizeable = false,
+            .maximizeButton = false,
+            .minimizeButton = false};
+}
+
 void WindPrefs::Layout()
 {
     setObjectName(QStringLiteral("WindPrefs"));
-    // The layout's title is "#Preferences"; the "#" marks a localisable constant, not text to show.
-    setWindowTitle(QStringLiteral("Preferences"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(411, 317);
+    platform::layout::apply(this, windowLayout());
     setModal(true);
     // Centred on the screen the pointer is on, where the user is looking.
     if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ? QGuiApplication::screenAt(QCursor::pos())

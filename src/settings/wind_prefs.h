@@ -4,6 +4,7 @@
 // is written at quit.
 
 #include "platform/folder_item.h"
+#include "platform/layouts.h"
 #include "platform/picture.h"
 #include "settings/path_label.h"
 
@@ -43,6 +44,9 @@ public:
     // closes the window, so each Preferences command gets a fresh one.
     static WindPrefs* instance();
     int ShowModal();
+
+    // The window's design data, which its Layout applies.
+    static platform::layout::WindowLayout windowLayout();
 
     // The icon of a file or folder at 64 by 64 pixels with its mask; a beep and nothing when the
     // desktop has none.

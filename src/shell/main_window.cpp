@@ -37,34 +37,6 @@ QStringList localFiles(const QMimeData* data)
     return files;
 }
 
-QByteArray canvasList(const char* name, int left, int top, int width, int height, int tabIndex, bool erase)
-{
-    using platform::layout::encode;
-    return encode({{"Name", QString::fromLatin1(name)},
-                   {"Index", int32_t(INT32_MIN)},
-                   {"Left", int32_t(left)},
-                   {"Top", int32_t(top)},
-                   {"Width", int32_t(width)},
-                   {"Height", int32_t(height)},
-                   {"LockLeft", false},
-                   {"LockTop", false},
-                   {"LockRight", false},
-                   {"LockBottom", false},
-                   {"TabPanelIndex", int32_t(0)},
-                   {"TabIndex", int32_t(tabIndex)},
-                   {"Visible", true},
-                   {"Enabled", true},
-                   {"TabStop", true},
-                   {"AcceptFocus", false},
-                   {"EraseBackground", erase},
-                   {"DoubleBuffer", false},
-                   {"HelpTag", QString()},
-                   {"AutoDeactivate", true},
-                   {"UseFocusRing", true},
-                   {"AcceptTabs", false},
-                   {"InitialParent", QString()}});
-}
-
 } // namespace
 
 Window1& Window1::instance()
@@ -100,11 +72,21 @@ Window1::Window1() : platform::ShapedWindow(nullptr)
     platform::setDialogOwner(this);
 }
 
+platform::layout::WindowLayout Window1::windowLayout()
+{
+    using namespace platform::layout;
+    return {.width = 256,
+            .height = 256,
+            .title = QStringLiteral("kelvara"),
+            .visible = false,
+            .resizeable = false,
+            .maximizeButton = false,
+            .macProcId = kPlainWindowDefinition};
+}
+
 void Window1::Layout()
 {
-    platform::layout::WindowProperties props(this);
-    props.applyList(platform::layout::encode(platform::layout::windowEntries(
-        0, 256, 256, 0, false, QStringLiteral("kelvara"), false, true, false, true, false, true, 1104)));
+    platform::layout::apply(this, windowLayout());
     setWindowIcon(QIcon(QPixmap::fromImage(resources::zorvikicone256().image)));
     // Default placement: a little above the middle of the main screen, where a first launch
     // shows it (a saved position replaces it).
@@ -118,25 +100,38 @@ void Window1::_CreateControls0()
 {
     Canvas1 = new ProgressCanvas(this);
     Canvas1->setBackdrop(resources::vexaZonemessage().image);
-    {
-        platform::layout::ControlProperties props(Canvas1);
-        platform::layout::apply(&props, canvasList("Canvas1", 143, 155, 74, 62, 0, false));
-    }
-    platform::layout::apply(&Timer1, platform::layout::encode({{"Mode", int32_t(0)}, {"Period", int32_t(50)}}));
+    using namespace platform::layout;
+    apply(Canvas1, ControlLayout{
+                       .name = QStringLiteral("Canvas1"),
+                       .left = 143,
+                       .top = 155,
+                       .width = 74,
+                       .height = 62,
+                       .eraseBackground = false,
+                   });
+    apply(&Timer1, TimerLayout{.mode = platform::Timer::ModeOff, .period = 50});
 
+    // Both lie above the window's top edge, out of sight.
     ButtClose = new QWidget(this);
-    {
-        platform::layout::ControlProperties props(ButtClose);
-        platform::layout::apply(&props, canvasList("ButtClose", 145, -21, 24, 24, 3, true));
-    }
+    apply(ButtClose, ControlLayout{
+                         .name = QStringLiteral("ButtClose"),
+                         .left = 145,
+                         .top = -21,
+                         .width = 24,
+                         .height = 24,
+                         .tabIndex = 3,
+                     });
     buttMenu = new QWidget(this);
-    {
-        platform::layout::ControlProperties props(buttMenu);
-        platform::layout::apply(&props, canvasList("buttMenu", 117, -21, 24, 24, 4, true));
-    }
+    apply(buttMenu, ControlLayout{
+                        .name = QStringLiteral("buttMenu"),
+                        .left = 117,
+                        .top = -21,
+                        .width = 24,
+                        .height = 24,
+                        .tabIndex = 4,
+                    });
     // The queue timer runs from the window's creation to the end of the run.
-    platform::layout::apply(&ThreadInspector, QByteArray::fromHex("4D6F6465200000000250657269"
-                                                                  "6F6420000003E8"));
+    apply(&ThreadInspector, TimerLayout{.mode = platform::Timer::ModeMultiple, .period = 1000});
 }
 
 void Window1::Event_Open()

@@ -3,6 +3,7 @@
 // by its body, takes dropped photos and cartridge files, animates while print engines prepare
 // photos and carries the one-second print-queue timer.
 
+#include "platform/layouts.h"
 #include "platform/shaped_window.h"
 #include "platform/timer.h"
 
@@ -17,6 +18,8 @@ public:
     static Window1& instance();
     static bool exists();
     static void release();
+    // The window's design data, which its Layout applies.
+    static platform::layout::WindowLayout windowLayout();
 
     ProgressCanvas* Canvas1 = nullptr;
     platform::Timer Timer1;          // progress animation, 50 ms while engines are active

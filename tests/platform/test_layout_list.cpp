@@ -1,5 +1,6 @@
 #include "platform/layout_list.h"
 #include "platform/layout_targets.h"
+#include "platform/layouts.h"
 #include "platform/timer.h"
 
 #include <QCheckBox>
@@ -40,6 +41,7 @@ private slots:
         QCOMPARE(timer.period(), 1000);
         QVERIFY(timer.isRunning());
         QCOMPARE(encode({{"Mode", int32_t(2)}, {"Period", int32_t(1000)}}), list);
+        QCOMPARE((TimerLayout{.mode = platform::Timer::ModeMultiple, .period = 1000}.encode()), list);
     }
 
     void encodingOfEachType_data()
@@ -115,17 +117,36 @@ private slots:
         QVERIFY(apply(&i, QByteArray()));
     }
 
-    void windowListSetsSizeTitleAndFixedSize()
+    void windowLayoutSetsSizeTitleAndLimits_data()
     {
+        QTest::addColumn<bool>("resizeable");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QSize>("maximum");
+        QTest::newRow("fixed size") << false << QSize(256, 200) << QSize(256, 200);
+        QTest::newRow("resizeable within its limits") << true << QSize(100, 80) << QSize(900, 700);
+    }
+    void windowLayoutSetsSizeTitleAndLimits()
+    {
+        QFETCH(bool, resizeable);
+        QFETCH(QSize, minimum);
+        QFETCH(QSize, maximum);
         QWidget w;
         WindowProperties props(&w);
-        QVERIFY(props.applyList(encode(windowEntries(0, 256, 256, 0, false, QStringLiteral("kelvara"), false, true,
-                                                     false, true, false, true, 1104))));
-        QCOMPARE(w.size(), QSize(256, 256));
+        const WindowLayout layout{.width = 256,
+                                  .height = 200,
+                                  .minWidth = 100,
+                                  .minHeight = 80,
+                                  .maxWidth = 900,
+                                  .maxHeight = 700,
+                                  .title = QStringLiteral("kelvara"),
+                                  .resizeable = resizeable,
+                                  .macProcId = kPlainWindowDefinition};
+        QVERIFY(props.applyList(layout.encode()));
+        QCOMPARE(w.size(), QSize(256, 200));
         QCOMPARE(w.windowTitle(), QStringLiteral("kelvara"));
-        QCOMPARE(w.minimumSize(), QSize(256, 256));
-        QCOMPARE(w.maximumSize(), QSize(256, 256));
-        QCOMPARE(props.MacProcID, 1104);
+        QCOMPARE(w.minimumSize(), minimum);
+        QCOMPARE(w.maximumSize(), maximum);
+        QCOMPARE(props.MacProcID, kPlainWindowDefinition);
     }
 
     void controlListPlacesTheControl()
@@ -142,6 +163,27 @@ private slots:
         QCOMPARE(control.objectName(), QStringLiteral("ButtClose"));
         QCOMPARE(control.geometry(), QRect(145, -21, 24, 24));
         QCOMPARE(props.Index, INT32_MIN);
+    }
+
+    void controlLayoutLaysOutTheWidget()
+    {
+        // Every entry of a control layout must name a property of the control's set, with its
+        // type, or nothing of the list is applied.
+        QWidget parent;
+        QWidget control(&parent);
+        QVERIFY(apply(&control, ControlLayout{.name = QStringLiteral("CheckBoxBLUR"),
+                                              .left = 149,
+                                              .top = -21,
+                                              .width = 100,
+                                              .height = 20,
+                                              .visible = false,
+                                              .enabled = false,
+                                              .helpTag = QStringLiteral("Add blur effect on picture")}));
+        QCOMPARE(control.objectName(), QStringLiteral("CheckBoxBLUR"));
+        QCOMPARE(control.geometry(), QRect(149, -21, 100, 20));
+        QVERIFY(control.isHidden());
+        QVERIFY(!control.isEnabled());
+        QCOMPARE(control.toolTip(), QStringLiteral("Add blur effect on picture"));
     }
 };
 
