@@ -1,5 +1,6 @@
 #include "platform/qt_desktop.h"
 
+#include "platform/run_instance.h"
 #include "platform/window_stack.h"
 
 #include <QApplication>
@@ -18,9 +19,11 @@ namespace platform {
 
 namespace {
 
-std::unique_ptr<Desktop>& installed()
+// Not destroyed by the exit handlers: the services own sound players, QObjects that must not
+// outlive Qt (see RunInstance). The application releases them before QApplication goes.
+RunInstance<Desktop>& installed()
 {
-    static std::unique_ptr<Desktop> services;
+    static RunInstance<Desktop> services;
     return services;
 }
 
@@ -40,16 +43,17 @@ QMessageBox::Icon iconFor(int icon)
 
 Desktop& desktop()
 {
-    auto& services = installed();
-    if (!services)
-        services = std::make_unique<QtDesktop>();
-    return *services;
+    RunInstance<Desktop>& services = installed();
+    if (!services.get())
+        return services.set(std::make_unique<QtDesktop>());
+    return *services.get();
 }
 
 std::unique_ptr<Desktop> installDesktop(std::unique_ptr<Desktop> services)
 {
-    auto previous = std::move(installed());
-    installed() = std::move(services);
+    std::unique_ptr<Desktop> previous = installed().take();
+    if (services)
+        installed().set(std::move(services));
     return previous;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Where the one instance of a window kept for the whole run lives, behind its class's instance()
-// accessor (the main window, the About window, the menu bar).
+// Where the one instance of an object kept for the whole run lives, behind its accessor (the
+// main window, the About window, the menu bar, the desktop services with their sound players).
 //
 // Deliberately trivially destructible, unlike a function-static unique_ptr: when the X server
 // goes away Qt ends the process with exit(), and a widget destroyed by the exit handlers outlives
@@ -28,6 +28,9 @@ public:
         m_object = object.release();
         return *m_object;
     }
+
+    // Gives the instance up to the caller.
+    std::unique_ptr<T> take() { return std::unique_ptr<T>(std::exchange(m_object, nullptr)); }
 
     void release() { delete std::exchange(m_object, nullptr); }
 
