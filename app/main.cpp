@@ -1,4 +1,4 @@
-#include "platform/memory_tuning.h"
+#include "platform/picture/memory_tuning.h"
 #include "shell/app.h"
 
 int main(int argc, char* argv[])

@@ -14,9 +14,9 @@
 #include "engine/data_package.h"
 #include "engine/jpeg_exporter_event.h"
 #include "engine/print_composer.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "print_pictures.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "engine/frames.h"
 #include "engine/resizer.h"
 #include "metadata/exif_read.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "print_pictures.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // KELVARA_BENCH_DIR, when set, keeps the generated files there (bench/compare_jpeg.sh times
 // djpeg and cjpeg on the same files).
 #include "bench_support.h"
-#include "platform/jpeg_exporter.h"
-#include "platform/picture.h"
+#include "platform/picture/jpeg_exporter.h"
+#include "platform/picture/picture.h"
 
 #include <QDir>
 #include <QFile>

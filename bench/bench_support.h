@@ -2,7 +2,7 @@
 // What the benchmark programs share: the process set up as the application's main sets it up,
 // the run of the registered benchmarks, and the kernel's view of the process's memory.
 
-#include "platform/memory_tuning.h"
+#include "platform/picture/memory_tuning.h"
 
 #include <QByteArray>
 

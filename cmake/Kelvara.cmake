@@ -17,21 +17,37 @@ function(kelvara_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# Every .cpp of a folder goes into that folder's library, so adding a file needs no CMake edit.
+# A folder of links to one library's headers, laid out as the code includes them
+# ("platform/picture/picture.h"). It is the only way to those headers: a target finds them only
+# when it links the library, so an include that reaches up a layer does not compile.
+function(kelvara_header_folder target headers out)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_root ${PROJECT_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${_root})
+  file(MAKE_DIRECTORY ${_root}/${_rel})
+  foreach(_header ${headers})
+    get_filename_component(_name ${_header} NAME)
+    file(CREATE_LINK ${_header} ${_root}/${_rel}/${_name} SYMBOLIC)
+  endforeach()
+  set(${out} ${_root} PARENT_SCOPE)
+endfunction()
+
+# Every .cpp of a folder goes into that folder's library, so adding a file needs no CMake edit;
+# LINKS are the libraries below it whose headers it may use.
 function(kelvara_library target)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  kelvara_header_folder(${target} "${_headers}" _include)
   if(NOT _sources)
-    # A folder whose code has not been written yet.
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    # Headers only.
+    add_library(${target} INTERFACE ${_headers})
+    target_include_directories(${target} INTERFACE ${_include})
     target_link_libraries(${target} INTERFACE ${ARG_LINKS})
     return()
   endif()
-  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${_sources} ${_headers})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} PUBLIC ${_include})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   kelvara_warnings(${target})
 endfunction()

@@ -1,9 +1,9 @@
 // What the package reader calls besides the parser, reduced to nothing: the fuzzer exercises
 // only the bytes-to-dictionary path.
 
-#include "platform/desktop.h"
-#include "platform/picture.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/desktop.h"
+#include "platform/picture/picture.h"
+#include "platform/desktop/special_folders.h"
 
 #include <cstdlib>
 

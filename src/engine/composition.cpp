@@ -4,10 +4,10 @@
 #include "engine/jpeg_exporter_event.h"
 #include "engine/print_composer.h"
 #include "engine/print_destination.h"
-#include "platform/desktop.h"
-#include "platform/special_folders.h"
-#include "shell/state/file_types.h"
-#include "shell/state/resources.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/special_folders.h"
+#include "shell/filetypes/file_types.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QByteArray>

@@ -4,8 +4,8 @@
 // framed, and saved as a JPEG file of quality 90 at 402 dots per inch under the first free name.
 // Runs on the GUI thread only.
 
-#include "platform/folder_item.h"
-#include "platform/picture.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/picture/picture.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "engine/data_package.h"
 
-#include "platform/desktop.h"
-#include "platform/folder_item.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/special_folders.h"
 #include "shell/state/state.h"
 
 #include <QBuffer>

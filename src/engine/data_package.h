@@ -15,8 +15,8 @@
 // complete entries before it and stops there (it is still a readable package). An entry with a
 // negative key or value length ends the reading the same way.
 
-#include "platform/picture.h"
-#include "platform/text.h"
+#include "platform/picture/picture.h"
+#include "platform/base/text.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "engine/frames.h"
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -6,7 +6,7 @@
 // Nothing here touches module state: it runs on a print engine's worker thread.
 
 #include "engine/print_geometry.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QColor>
 #include <QImage>

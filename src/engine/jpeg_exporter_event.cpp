@@ -1,6 +1,6 @@
 #include "engine/jpeg_exporter_event.h"
 
-#include "platform/desktop.h"
+#include "platform/desktop/desktop.h"
 
 void JPEGExporterMBSEvent::Event_Error(const QString& message)
 {

@@ -2,7 +2,7 @@
 // The print exporter: the JPEG exporter whose error, information and warning reports become
 // message boxes while it exports.
 
-#include "platform/jpeg_exporter.h"
+#include "platform/picture/jpeg_exporter.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // With equal weights of 1/5 every pass is an exact integer mean rounded down, so it is computed
 // in integers in two sliding passes; the result is the convolution's, pixel for pixel.
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QImage>
 

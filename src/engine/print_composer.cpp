@@ -2,8 +2,8 @@
 
 #include "engine/print_blur.h"
 #include "engine/resizer.h"
-#include "platform/desktop.h"
-#include "platform/picture_pixels.h"
+#include "platform/desktop/desktop.h"
+#include "platform/picture/picture_pixels.h"
 
 #include <QColor>
 

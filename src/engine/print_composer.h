@@ -4,7 +4,7 @@
 
 #include "engine/composition.h"
 #include "engine/print_geometry.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QRect>
 #include <QRgb>

@@ -1,9 +1,9 @@
 #include "engine/print_destination.h"
 
 #include "engine/print_naming.h"
-#include "platform/desktop.h"
-#include "platform/file_writing.h"
-#include "shell/state/routines.h"
+#include "platform/desktop/desktop.h"
+#include "platform/base/file_writing.h"
+#include "shell/routines/routines.h"
 #include "shell/state/state.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // Where a print is saved: beside its source file ("Save with the file") or in the destination
 // folder, under the first name that no file has yet.
 
-#include "platform/folder_item.h"
+#include "platform/desktop/folder_item.h"
 
 #include <QString>
 

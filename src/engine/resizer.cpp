@@ -1,6 +1,6 @@
 #include "engine/resizer.h"
 
-#include "platform/desktop.h"
+#include "platform/desktop/desktop.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // Fitting a photo into a box: the one routine that makes the print's photo and its thumbnail.
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QColor>
 #include <QRect>

@@ -5,10 +5,10 @@
 #include "engine/resizer.h"
 #include "engine/window_vexa.h"
 #include "metadata/exif_read.h"
-#include "platform/desktop.h"
-#include "platform/text.h"
-#include "shell/state/resources.h"
-#include "shell/state/routines.h"
+#include "platform/desktop/desktop.h"
+#include "platform/base/text.h"
+#include "shell/resources/resources.h"
+#include "shell/routines/routines.h"
 #include "shell/state/state.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 // in order: the worker hands each such step over and waits for it.
 
 #include "engine/frames.h"
-#include "platform/folder_item.h"
-#include "platform/picture.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/picture/picture.h"
 
 #include <QString>
 

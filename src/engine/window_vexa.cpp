@@ -1,12 +1,12 @@
 #include "engine/window_vexa.h"
 
 #include "engine/print_placement.h"
-#include "platform/clock.h"
-#include "platform/desktop.h"
-#include "platform/layout_targets.h"
-#include "platform/text.h"
-#include "shell/state/resources.h"
-#include "shell/state/strings.h"
+#include "platform/base/clock.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/layout_targets.h"
+#include "platform/base/text.h"
+#include "shell/resources/resources.h"
+#include "shell/strings/strings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -7,11 +7,11 @@
 
 #include "engine/composition.h"
 #include "engine/vexa_engine.h"
-#include "platform/folder_item.h"
-#include "platform/layouts.h"
-#include "platform/picture.h"
-#include "platform/shaped_window.h"
-#include "platform/timer.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/layouts.h"
+#include "platform/picture/picture.h"
+#include "platform/desktop/shaped_window.h"
+#include "platform/desktop/timer.h"
 #include "shell/state/state.h"
 
 #include <QString>

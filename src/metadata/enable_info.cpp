@@ -1,7 +1,7 @@
 #include "metadata/enable_info.h"
 
 #include "metadata/byte_stream.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 #include <QFileInfo>
 

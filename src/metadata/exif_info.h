@@ -4,7 +4,7 @@
 // resource fork). Every failure ends as the "Error" key; nothing is thrown out of the reader.
 
 #include "metadata/exif_tables.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "metadata/enable_info.h"
 #include "metadata/exif_info.h"
 #include "metadata/resource_fork.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 

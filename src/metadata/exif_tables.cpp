@@ -1,6 +1,6 @@
 #include "metadata/exif_tables.h"
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 #include <initializer_list>
 

@@ -4,7 +4,7 @@
 // itself: nothing refers to it after posting, and it frees itself once the reply is handled
 // or the request has failed.
 
-#include "platform/http_client.h"
+#include "platform/desktop/http_client.h"
 
 #include "kelvara_config.h"
 

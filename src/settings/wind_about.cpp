@@ -1,13 +1,13 @@
 #include "settings/wind_about.h"
 
 #include "kelvara_config.h"
-#include "platform/desktop.h"
-#include "platform/layout_targets.h"
-#include "platform/run_instance.h"
-#include "shell/state/resources.h"
-#include "shell/state/routines.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/layout_targets.h"
+#include "platform/base/run_instance.h"
+#include "shell/resources/resources.h"
+#include "shell/routines/routines.h"
 #include "shell/state/state.h"
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include <QApplication>
 #include <QGuiApplication>

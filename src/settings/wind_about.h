@@ -3,9 +3,9 @@
 // the splash picture, with the version line, a donation button and the splash's status label.
 // A click anywhere hides it; the splash timer ends the start-up by showing the main window.
 
-#include "platform/layouts.h"
-#include "platform/shaped_window.h"
-#include "platform/timer.h"
+#include "platform/desktop/layouts.h"
+#include "platform/desktop/shaped_window.h"
+#include "platform/desktop/timer.h"
 
 #include <QLabel>
 #include <QPushButton>

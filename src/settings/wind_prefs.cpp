@@ -1,11 +1,11 @@
 #include "settings/wind_prefs.h"
 
-#include "platform/desktop.h"
-#include "platform/layout_targets.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/layout_targets.h"
 #include "settings/preferences.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -3,9 +3,9 @@
 // the destination folder. It changes only the settings in memory, on Save; the preference file
 // is written at quit.
 
-#include "platform/folder_item.h"
-#include "platform/layouts.h"
-#include "platform/picture.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/layouts.h"
+#include "platform/picture/picture.h"
 #include "settings/path_label.h"
 
 #include <QDialog>

@@ -2,10 +2,10 @@
 
 #include "kelvara_config.h"
 #include "metadata/enable_info.h"
-#include "platform/desktop.h"
-#include "platform/on_screen.h"
-#include "platform/qt_platform_choice.h"
-#include "platform/termination_signals.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/on_screen.h"
+#include "platform/desktop/qt_platform_choice.h"
+#include "platform/desktop/termination_signals.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
 #include "settings/wind_prefs.h"
@@ -14,10 +14,10 @@
 #include "shell/menu_bar.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
-#include "shell/state/file_types.h"
-#include "shell/state/routines.h"
+#include "shell/filetypes/file_types.h"
+#include "shell/routines/routines.h"
 #include "shell/state/state.h"
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include <QAction>
 #include <QApplication>

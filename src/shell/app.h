@@ -4,7 +4,7 @@
 // the windows kept for the run (print windows, main window, About window, menu bar): they go with
 // it, before QApplication.
 
-#include "platform/folder_item.h"
+#include "platform/desktop/folder_item.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "shell/intake.h"
 
 #include "engine/window_vexa.h"
-#include "platform/desktop.h"
-#include "platform/picture.h"
-#include "platform/text.h"
-#include "shell/state/file_types.h"
+#include "platform/desktop/desktop.h"
+#include "platform/picture/picture.h"
+#include "platform/base/text.h"
+#include "shell/filetypes/file_types.h"
 #include "shell/state/state.h"
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // window, "Convert JPEG File...", "Create from clipboard", the cartridge file that empties the
 // film counter, and the queue timer that starts one print engine at a time.
 
-#include "platform/folder_item.h"
+#include "platform/desktop/folder_item.h"
 
 #include <QStringList>
 

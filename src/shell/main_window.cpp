@@ -1,14 +1,14 @@
 #include "shell/main_window.h"
 
-#include "platform/desktop.h"
-#include "platform/layout_targets.h"
-#include "platform/run_instance.h"
-#include "platform/window_stack.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/layout_targets.h"
+#include "platform/base/run_instance.h"
+#include "platform/desktop/window_stack.h"
 #include "shell/app.h"
 #include "shell/intake.h"
 #include "shell/menu_bar.h"
-#include "shell/state/file_types.h"
-#include "shell/state/resources.h"
+#include "shell/filetypes/file_types.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QCloseEvent>

@@ -3,9 +3,9 @@
 // by its body, takes dropped photos and cartridge files, animates while print engines prepare
 // photos and carries the one-second print-queue timer.
 
-#include "platform/layouts.h"
-#include "platform/shaped_window.h"
-#include "platform/timer.h"
+#include "platform/desktop/layouts.h"
+#include "platform/desktop/shaped_window.h"
+#include "platform/desktop/timer.h"
 
 #include <QWidget>
 

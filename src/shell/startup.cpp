@@ -2,15 +2,15 @@
 
 #include "engine/data_package.h"
 #include "kelvara_config.h"
-#include "platform/desktop.h"
-#include "platform/shaped_window.h"
-#include "platform/special_folders.h"
-#include "platform/text.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/shaped_window.h"
+#include "platform/desktop/special_folders.h"
+#include "platform/base/text.h"
 #include "settings/preferences.h"
 #include "settings/update_check.h"
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "engine/data_package.h"
 #include "engine/vexa_engine.h"
-#include "platform/folder_item.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/special_folders.h"
 #include "print_pictures.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QBuffer>

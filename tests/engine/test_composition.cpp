@@ -6,8 +6,8 @@
 
 #include "engine/jpeg_exporter_event.h"
 #include "fake_desktop.h"
-#include "platform/special_folders.h"
-#include "shell/state/resources.h"
+#include "platform/desktop/special_folders.h"
+#include "shell/resources/resources.h"
 
 #include <QDir>
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "engine/composition.h"
 #include "engine/data_package.h"
 #include "engine/print_composer.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "shell/state/state.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "engine/print_destination.h"
 #include "engine/print_naming.h"
 #include "fake_desktop.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/special_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "engine/data_package.h"
 #include "image_bytes.h"
 #include "fake_desktop.h"
-#include "platform/folder_item.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/special_folders.h"
 #include "shell/state/state.h"
 
 #include <QBuffer>

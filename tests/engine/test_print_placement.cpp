@@ -5,7 +5,7 @@
 
 #include "engine/print_placement.h"
 #include "engine/window_vexa.h"
-#include "shell/state/routines.h"
+#include "shell/routines/routines.h"
 #include "shell/state/state.h"
 
 #include <QGuiApplication>

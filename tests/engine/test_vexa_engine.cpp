@@ -8,7 +8,7 @@
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "shell/state/state.h"
 
 #include <QDir>

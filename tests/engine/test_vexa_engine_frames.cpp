@@ -9,7 +9,7 @@
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "shell/state/state.h"
 
 #include <QDir>

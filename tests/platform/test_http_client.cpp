@@ -1,7 +1,7 @@
 // The HTTP/1.0 client against a real loopback server: the request's exact bytes, reply parsing,
 // and every way a request can fail without showing anything or blocking the event loop.
 
-#include "platform/http_client.h"
+#include "platform/desktop/http_client.h"
 
 #include "loopback_server.h"
 

@@ -1,7 +1,7 @@
 // The JPEG and PNG decoders: colour spaces, DCT scaling, damaged files and decompression bombs.
 #include "helper_jpeg_fixtures.h"
 #include "image_bytes.h"
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QBuffer>
 #include <QFile>

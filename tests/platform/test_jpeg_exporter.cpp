@@ -1,7 +1,7 @@
 // The JPEG exporter: what it writes (JFIF density, quality, pixels), what it reports, and that a
 // failed export leaves nothing behind.
 #include "helper_jpeg_fixtures.h"
-#include "platform/jpeg_exporter.h"
+#include "platform/picture/jpeg_exporter.h"
 
 #include <QDir>
 #include <QFile>

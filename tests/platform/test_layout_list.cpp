@@ -1,7 +1,7 @@
-#include "platform/layout_list.h"
-#include "platform/layout_targets.h"
-#include "platform/layouts.h"
-#include "platform/timer.h"
+#include "platform/desktop/layout_list.h"
+#include "platform/desktop/layout_targets.h"
+#include "platform/desktop/layouts.h"
+#include "platform/desktop/timer.h"
 
 #include <QCheckBox>
 #include <QSlider>

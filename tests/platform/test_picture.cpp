@@ -1,5 +1,5 @@
 // Picture operations on small pictures whose right answers are worked out by hand.
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The separable convolution (truncation and clamping per pass, channel mask, edges) and the
 // stretching draw's modes.
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // Turning by any angle: bounding boxes, backgrounds, masks, and the fit of the print's card.
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Which Qt platform Kelvara asks for, from its environment and command line: XWayland on a
 // Wayland desktop that has an X display, and the user's or Qt's own choice everywhere else.
 
-#include "platform/qt_platform_choice.h"
+#include "platform/desktop/qt_platform_choice.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/shaped_window.h"
+#include "platform/desktop/shaped_window.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SIGTERM and SIGHUP reach the program as a Qt signal on the event loop (never inside the Unix
 // handler), and the handlers that were there before come back afterwards.
 
-#include "platform/termination_signals.h"
+#include "platform/desktop/termination_signals.h"
 
 #include <QSignalSpy>
 #include <QTest>

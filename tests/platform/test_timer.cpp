@@ -1,4 +1,4 @@
-#include "platform/timer.h"
+#include "platform/desktop/timer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,8 +3,8 @@
 // while it waits, boxes open at once keep their order, and a box names the window it belongs
 // to. Which top-level widgets count as the program's windows.
 
-#include "platform/qt_desktop.h"
-#include "platform/window_stack.h"
+#include "platform/desktop/qt_desktop.h"
+#include "platform/desktop/window_stack.h"
 #include "x_display.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "fake_desktop.h"
 #include "helper_settings.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/special_folders.h"
 #include "shell/state/state.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 
 #include "fake_desktop.h"
 #include "helper_settings.h"
-#include "platform/special_folders.h"
+#include "platform/desktop/special_folders.h"
 #include "settings/preferences.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include <QCheckBox>
 #include <QDir>

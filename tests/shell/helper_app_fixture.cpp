@@ -1,10 +1,10 @@
 #include "app_fixture.h"
 
-#include "platform/special_folders.h"
+#include "platform/desktop/special_folders.h"
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 #include "fake_desktop.h"
 
-#include "platform/special_folders.h"
+#include "platform/desktop/special_folders.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
 #include "shell/app.h"

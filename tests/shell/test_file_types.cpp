@@ -1,5 +1,5 @@
 #include "shell/main_window.h"
-#include "shell/state/file_types.h"
+#include "shell/filetypes/file_types.h"
 
 #include <QTest>
 

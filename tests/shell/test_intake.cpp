@@ -6,9 +6,9 @@
 #include "fake_desktop.h"
 #include "print_pictures.h"
 #include "shell/intake.h"
-#include "shell/state/file_types.h"
+#include "shell/filetypes/file_types.h"
 #include "shell/state/state.h"
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "fake_desktop.h"
 
 #include "shell/main_window.h"
-#include "shell/state/resources.h"
+#include "shell/resources/resources.h"
 #include "shell/state/state.h"
 
 #include <QMouseEvent>

@@ -3,9 +3,9 @@
 // their mask resource drawn into their mask once.
 
 #include "fake_desktop.h"
-#include "platform/folder_item.h"
-#include "platform/special_folders.h"
-#include "shell/state/resources.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/special_folders.h"
+#include "shell/resources/resources.h"
 
 #include <QDir>
 #include <QFile>

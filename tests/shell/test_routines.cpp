@@ -8,7 +8,8 @@
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
-#include "shell/state/routines.h"
+#include "platform/desktop/window_effects.h"
+#include "shell/routines/routines.h"
 #include "shell/state/state.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ int flashOverlays()
 {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(globals::kFlashOverlayName))
+        if (w->objectName() == QLatin1String(platform::kFlashOverlayName))
             ++n;
     return n;
 }
@@ -200,7 +201,7 @@ private slots:
         globals::doFlashEffect();
         QWidget* overlay = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(globals::kFlashOverlayName))
+            if (w->objectName() == QLatin1String(platform::kFlashOverlayName))
                 overlay = w;
         QVERIFY(overlay);
         QCOMPARE(flashOverlays(), 1); // the missing second entry is skipped

@@ -1,4 +1,4 @@
-#include "shell/state/strings.h"
+#include "shell/strings/strings.h"
 
 #include "kelvara_config.h"
 

@@ -2,7 +2,7 @@
 // A recording stand-in for the desktop services: remembers every message, dialog, beep, sound,
 // address, opened file and reveal, and answers dialogs and choosers from queued answers.
 
-#include "platform/desktop.h"
+#include "platform/desktop/desktop.h"
 
 #include <QStringList>
 

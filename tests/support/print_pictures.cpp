@@ -2,9 +2,9 @@
 
 #include "engine/data_package.h"
 #include "engine/print_composer.h"
-#include "platform/folder_item.h"
-#include "platform/special_folders.h"
-#include "shell/state/resources.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/desktop/special_folders.h"
+#include "shell/resources/resources.h"
 
 #include <QDir>
 #include <QFileInfo>

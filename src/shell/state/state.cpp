@@ -1,6 +1,6 @@
 #include "shell/state/state.h"
 
-#include "platform/special_folders.h"
+#include "platform/desktop/special_folders.h"
 
 namespace globals {
 bool gQuitNow = false;

@@ -4,9 +4,9 @@
 // the progress pictures, the display list and the random source. Plain variables with their
 // load-time values, touched only on the GUI thread (print engines hand their updates to it).
 
-#include "platform/folder_item.h"
-#include "platform/picture.h"
-#include "platform/random.h"
+#include "platform/desktop/folder_item.h"
+#include "platform/picture/picture.h"
+#include "platform/base/random.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,0 +1,195 @@
+// The JPEG decoder: libjpeg-turbo straight into the picture's scanlines, with DCT-domain scaling
+// and a size limit checked from the header before anything large is allocated.
+#include "platform/picture/picture.h"
+
+#include "platform/picture/jpeg_common.h"
+#include "platform/picture/picture_pixels.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
+
+#include <jerror.h>
+
+namespace platform {
+
+namespace {
+
+// The decompression structure, destroyed whatever way the decoding ends.
+class Decompressor {
+public:
+    jpeg_decompress_struct info{};
+    jpeg::ErrorManager errors;
+
+    Decompressor()
+    {
+        info.err = jpeg::install(errors);
+        jpeg_create_decompress(&info);
+        info.client_data = &errors;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&info); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+};
+
+// A decoded photo is the largest picture the program makes, and first touching that much fresh
+// memory page by page costs more than decoding into it. Large buffers are therefore asked for in
+// huge pages where the kernel offers them (transparent huge pages on request).
+QImage allocatePicture(int width, int height)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (bytes < 4 * kHugePage)
+        return QImage(width, height, QImage::Format_RGB32);
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* data = std::aligned_alloc(kHugePage, rounded);
+    if (!data)
+        return {};
+#ifdef MADV_HUGEPAGE
+    madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    QImage image(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                 [](void* p) { std::free(p); }, data);
+    if (image.isNull())
+        std::free(data);
+    return image;
+}
+
+// Warnings that say nothing about the picture's pixels; every other warning means damage.
+bool harmlessWarning(int code)
+{
+    return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC
+        || code == JWRN_EXTRANEOUS_DATA;
+}
+
+bool tooLarge(qint64 width, qint64 height)
+{
+    return width <= 0 || height <= 0 || width * height > kMaxDecodedPixels;
+}
+
+// The smallest DCT scale (1/8, 1/4, 3/8, 1/2 or none) whose result keeps both sides at least
+// `minimum`. Leaves the chosen scale in the structure.
+void chooseScale(jpeg_decompress_struct& info, QSize minimum)
+{
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    if (minimum.width() <= 0 || minimum.height() <= 0)
+        return;
+    for (unsigned denom = 8; denom > 1; --denom) {
+        info.scale_denom = denom;
+        jpeg_calc_output_dimensions(&info);
+        if (int(info.output_width) >= minimum.width() && int(info.output_height) >= minimum.height())
+            return;
+    }
+    info.scale_denom = 1;
+}
+
+void readRgb(jpeg_decompress_struct& info, QImage& image)
+{
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[8];
+        const int start = int(info.output_scanline);
+        const int count = std::min<int>(8, int(info.output_height) - start);
+        for (int i = 0; i < count; ++i)
+            rows[i] = image.scanLine(start + i);
+        if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0)
+            break;
+    }
+}
+
+void readCmyk(jpeg_decompress_struct& info, QImage& image)
+{
+    // Adobe's writers store CMYK inverted (255 is no ink); others store it plain.
+    const bool inverted = info.saw_Adobe_marker;
+    std::vector<JSAMPLE> line(size_t(info.output_width) * 4);
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        JSAMPROW row = line.data();
+        if (jpeg_read_scanlines(&info, &row, 1) == 0)
+            break;
+        QRgb* d = pixels::row(image, y);
+        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+            int c = line[x * 4], m = line[x * 4 + 1], yy = line[x * 4 + 2], k = line[x * 4 + 3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                yy = 255 - yy;
+                k = 255 - k;
+            }
+            d[x] = qRgb(c * k / 255, m * k / 255, yy * k / 255);
+        }
+    }
+}
+
+Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options)
+{
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return {};
+    try {
+        Decompressor d;
+        d.errors.report = [&options](int level, int code, const QString& text) {
+            if (level < 0 && !options.allowDamaged && !harmlessWarning(code))
+                throw jpeg::Failure(code, text);
+        };
+        jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+        if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+            return {};
+        // Refused before any pixel memory exists: a few bytes may claim gigapixels.
+        if (tooLarge(d.info.image_width, d.info.image_height))
+            return {};
+
+        const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+        d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA; // BGRA bytes are Format_RGB32
+        chooseScale(d.info, options.minimumSize);
+        jpeg_start_decompress(&d.info);
+        if (tooLarge(d.info.output_width, d.info.output_height))
+            return {};
+        if (!cmyk && d.info.output_components != 4)
+            return {};
+
+        QImage image = allocatePicture(int(d.info.output_width), int(d.info.output_height));
+        if (image.isNull())
+            return {};
+        if (cmyk)
+            readCmyk(d.info, image);
+        else
+            readRgb(d.info, image);
+        if (d.info.output_scanline < d.info.output_height)
+            return {}; // the data ran out and libjpeg could not make up the rest
+        jpeg_finish_decompress(&d.info);
+        Picture p;
+        p.image = std::move(image);
+        return p;
+    } catch (const jpeg::Failure&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+} // namespace
+
+Picture jpegFromBytes(const QByteArray& bytes, const JpegDecodeOptions& options)
+{
+    return decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), options);
+}
+
+Picture openAsJpeg(const QString& path, const JpegDecodeOptions& options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size <= 0)
+        return {};
+    // Mapped rather than read: a large photo is not copied once more.
+    if (const uchar* mapped = file.map(0, size))
+        return decode(mapped, size, options);
+    return jpegFromBytes(file.readAll(), options);
+}
+
+} // namespace platform
