@@ -38,6 +38,30 @@ e2e_xvfb() { # script args...
   xvfb-run -a -s "-screen 0 1280x900x24" "$@"
 }
 
+# The opening of every check: the build and artifacts folders from its arguments, the artifacts
+# folder emptied, a work folder (removed at the end) with the prefix to install into.
+e2e_begin() { # build artifacts
+  build=$1
+  artifacts=$2
+  rm -rf "$artifacts"; mkdir -p "$artifacts"
+  work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+  prefix=$work/prefix
+}
+
+# Writes the session script from standard input; e2e_run_session runs it under Xvfb. In the
+# session: prefix, artifacts and work as outside, this library, and the extra arguments of
+# e2e_run_session from $5 on.
+e2e_session() {
+  {
+    printf '#!/usr/bin/env bash\nset -euo pipefail\nprefix=$1; artifacts=$2; work=$3\nsource "$4"\n'
+    cat
+  } >"$work/session.sh"
+  chmod +x "$work/session.sh"
+}
+e2e_run_session() { # extra arguments...
+  e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib" "$@"
+}
+
 shot() { sleep 0.3; import -window root "$artifacts/$1.png"; }
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 wait_window() { # name, seconds

@@ -4,12 +4,8 @@
 # context menu, find the print, change a preference, quit, relaunch with Shift held.
 # Screenshots of every step are kept in the artifacts folder for a person to look at.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+e2e_begin "$@"
 
 step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
@@ -25,11 +21,7 @@ grep -q 'bxki' "$prefix/share/mime/globs2" || fail "no .bxki glob"
 convert -size 1800x1200 gradient:'#f2a65a'-'#3a6ea5' -fill '#2b2b2b' -draw 'circle 900,600 900,900' \
   "$work/photo.jpg"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 
 e2e_desktop
@@ -105,7 +97,6 @@ shot 11-relaunched
 kill "$app"; wait "$app" 2>/dev/null || true
 echo "end-to-end: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the session under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session

@@ -4,12 +4,8 @@
 # The photo is stored on its side (bright half left, dark half right) with Orientation 6, so
 # upright it is bright at the top and dark at the bottom; tint and contrast keep that order.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+e2e_begin "$@"
 
 step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
@@ -24,11 +20,7 @@ convert -size 900x1300 xc:'#f0f0f0' -size 900x1300 xc:'#202020' +append "$work/s
   tail -c +3 "$work/stored.jpg"
 } > "$work/edited.jpg"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 
 e2e_desktop
@@ -63,7 +55,6 @@ awk -v t="$top" -v b="$bottom" -v l="$left" -v r="$right" \
   fail "print not upright: top $top bottom $bottom left $left right $right"
 echo "exif orientation: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the session under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session

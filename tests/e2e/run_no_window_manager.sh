@@ -9,16 +9,13 @@
 #    window too, and its "Update" button opens the maker's site in the browser.
 # Screenshots of every step are kept in the artifacts folder for a person to look at.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d)
+e2e_begin "$@"
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
 step "install into a temporary prefix"
-e2e_install "$build" "$work/prefix"
+e2e_install "$build" "$prefix"
 
 step "start an update server on loopback that offers version 9.9.9"
 "$build/tests/e2e/e2e_loopback_reply" 9.9.9 >"$work/port" &
@@ -37,14 +34,9 @@ cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$update_build" -G "$(cached CMAKE_
 cmake --build "$update_build" -j3 >>"$artifacts/update-build.log" 2>&1 || fail "build failed, see update-build.log"
 e2e_install "$update_build" "$work/update-prefix"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-work=$1; artifacts=$2; port=$3
-source "$4"
-
-xsetroot -solid '#5d6d7e'
-xcompmgr -n >/dev/null 2>&1 &
+e2e_session <<'SESSION'
+port=$5
+e2e_desktop
 
 # The browser: records the address it is asked to open.
 mkdir -p "$work/bin"
@@ -150,7 +142,6 @@ wait_file "$work/opened" 10 || fail "Update opened nothing"
 kill "$app"; wait "$app" 2>/dev/null || true
 echo "no window manager: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the sessions under Xvfb"
-e2e_xvfb "$work/session.sh" "$work" "$artifacts" "$port" "$e2e_lib"
+e2e_run_session "$port"

@@ -4,21 +4,13 @@
 # (so the keys below change exactly the settings they aim at), Return and Escape press neither
 # button, and Space on Save keeps the edits. Screenshots of the three tabs are kept.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+e2e_begin "$@"
 
 step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 long="$HOME/Pictures/Kelvara prints/a rather long folder name/with some more words in it/and then still more"
 long+="/as people name folders/when they sort years of holiday photos/into the very end"
@@ -91,7 +83,6 @@ expect VignettingValue 0
 expect BlurEffect no
 echo "Preferences from the keyboard: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the session under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session

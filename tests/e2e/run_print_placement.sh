@@ -4,12 +4,8 @@
 # on the screen, clear of the main window, with no card over another's place.
 # Screenshots of both desktops are kept in the artifacts folder for a person to look at.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+e2e_begin "$@"
 
 step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
@@ -19,11 +15,7 @@ for i in 1 2 3 4 5 6; do
   convert -size 1400x1300 "gradient:#${colours[$((i - 1))]}-#f0e6d2" "$work/p$i.jpg"
 done
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 screen_w=1280; screen_h=900
 card_w=175; card_h=215 # what one print's card takes of its 250 x 250 window
@@ -76,7 +68,6 @@ session 01-main-in-the-middle 512 322
 session 02-main-at-the-right-edge 1024 322
 echo "print placement: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the sessions under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session

@@ -5,12 +5,8 @@
 # screenshots show its text: the system's reason and the file's path) and nothing is left on the
 # disk. The small file systems need the right to mount (root); without it the test is skipped.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+e2e_begin "$@"
 
 mkdir "$work/probe"
 if ! mount -t tmpfs -o size=16k kelvara-e2e "$work/probe" 2>/dev/null; then
@@ -23,11 +19,7 @@ step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
 convert -size 1800x1200 gradient:'#f2a65a'-'#3a6ea5' "$work/photo.jpg"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 elsewhere=$work/elsewhere
 mkdir -p "$elsewhere"
@@ -90,7 +82,6 @@ message 04-chosen-name-error
 stop
 echo "save errors: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the session under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session

@@ -4,14 +4,10 @@
 # still at its splash or a print is developing. SIGTERM and SIGHUP close it like a Quit that needs
 # no question: after a drag of the main window the new place is in the preference file.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d)
+e2e_begin "$@"
 xpid=
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
-prefix=$work/prefix
 
 step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
@@ -44,13 +40,8 @@ x_server_gone() { # case name, photo or empty, window to wait for
 x_server_gone splash "" '^about$'
 x_server_gone print "$work/photo.jpg" '^photo\.jpg$'
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
-xsetroot -solid '#5d6d7e'
-xcompmgr -n >/dev/null 2>&1 &
+e2e_session <<'SESSION'
+e2e_desktop
 
 # Drags the main window by (dx, dy), sends the signal, and expects the new place in the file.
 drag_then_signal() { # signal, photo or empty
@@ -78,8 +69,7 @@ drag_then_signal() { # signal, photo or empty
 drag_then_signal TERM "$work/photo.jpg"
 drag_then_signal HUP ""
 SESSION
-chmod +x "$work/session.sh"
 
 step "SIGTERM and SIGHUP under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session
 echo "session end: all steps passed"

@@ -4,22 +4,14 @@
 # then the two missing-picture messages), and only then the program ends, with exit code 0, no
 # quit question, and the user's preference file kept as it was.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+e2e_begin "$@"
 
 step "install, then take the data package away"
 e2e_install "$build" "$prefix"
 rm "$prefix/lib/kelvara/datas"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 mkdir -p "$(dirname "$prefs")"
 # A user who turned the blur off: the forced quit must not lose it.
@@ -56,7 +48,6 @@ wait_exit "$app" 15 || fail "still running after the three messages"
 grep -q '<BlurEffect>no</BlurEffect>' "$prefs" || fail "preferences lost: $(cat "$prefs")"
 echo "start without datas: three messages, then exit 0"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the session under Xvfb"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session

@@ -6,22 +6,14 @@
 # a reachable X display Kelvara still runs, as a Wayland client.
 # Skipped (exit 77) where weston or Qt's Wayland plugin is not there to make the comparison.
 set -euo pipefail
-build=$1
-artifacts=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$artifacts"; mkdir -p "$artifacts"
+e2e_begin "$@"
 command -v weston >/dev/null || { echo "SKIP: no weston"; exit 77; }
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
 
 step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
 
-cat > "$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1; artifacts=$2; work=$3
-source "$4"
+e2e_session <<'SESSION'
 e2e_home "$work"
 xsetroot -solid '#5d6d7e'
 
@@ -78,7 +70,6 @@ on_wayland no-x || fail "not connected to the compositor"
 stop
 echo "Wayland desktop: all steps passed"
 SESSION
-chmod +x "$work/session.sh"
 
 step "run the session under Xvfb beside weston"
-e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"
+e2e_run_session
