@@ -38,13 +38,7 @@ launch() { # log name
   sleep 1
 }
 develop_now() {
-  read -r px py < <(centre_of "$print")
-  xdotool mousemove "$px" "$py"
-  xdotool keydown ctrl keydown shift
-  sleep 0.2
-  xdotool click 3
-  sleep 0.5
-  xdotool keyup shift keyup ctrl
+  print_menu "$print"
   xdotool key Down Return
 }
 # A message box: titled as the main window (names match without regard to case), but not it.
