@@ -10,8 +10,10 @@
 
 #include "bench_support.h"
 #include "engine/data_package.h"
+#include "engine/frames.h"
 #include "engine/jpeg_exporter_event.h"
 #include "engine/print_composer.h"
+#include "engine/print_geometry.h"
 #include "platform/picture.h"
 #include "print_pictures.h"
 #include "shell/state/resources.h"
@@ -131,7 +133,7 @@ compose::CompositionSettings effects(bool on)
 // The prepared photo: arg 0 the window's own size, arg 1 a 24 MP photo decoded at half size.
 platform::Picture preparedPhoto(int which)
 {
-    static const platform::Picture exact(photoLike(compose::kPhotoWidth, compose::kPhotoHeight));
+    static const platform::Picture exact(photoLike(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight));
     static const platform::Picture reduced(photoLike(3000, 2000));
     return which == 0 ? exact : reduced;
 }
@@ -152,7 +154,7 @@ void BM_Decode24MpComposeExport(benchmark::State& state)
 {
     const QByteArray jpeg = photo24MpJpeg();
     platform::JpegDecodeOptions options;
-    options.minimumSize = QSize(compose::kPhotoWidth, compose::kPhotoHeight);
+    options.minimumSize = QSize(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight);
     printAssets();
     for (auto _ : state) {
         const compose::PreparedPrint print = prepared(platform::jpegFromBytes(jpeg, options));
@@ -165,7 +167,7 @@ void BM_Decode24MpOnly(benchmark::State& state)
 {
     const QByteArray jpeg = photo24MpJpeg();
     platform::JpegDecodeOptions options;
-    options.minimumSize = QSize(compose::kPhotoWidth, compose::kPhotoHeight);
+    options.minimumSize = QSize(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight);
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::jpegFromBytes(jpeg, options));
 }
@@ -193,10 +195,8 @@ int writeSamples(const QString& folder, const QString& photoPath)
     if (photo.isNull())
         return 1;
     // As the engine prepares it: a small photo is first brought up to the window's size.
-    const int w = photo.width(), h = photo.height();
-    if (w < compose::kPhotoWidth || h < compose::kPhotoHeight)
-        photo = w < h ? platform::ScaleMBS(photo, 1216, int(1216.0 * h / w))
-                      : platform::ScaleMBS(photo, int(1252.0 * w / h), 1252);
+    if (const std::optional<QSize> size = frames::enlargedSize(photo.size()))
+        photo = platform::ScaleMBS(photo, size->width(), size->height());
     compose::PreparedPrint print = prepared(photo);
     int failures = 0;
     for (const bool on : {false, true}) {

@@ -1,5 +1,6 @@
 #include "engine/frames.h"
 
+#include "engine/print_geometry.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -78,7 +79,7 @@ platform::Picture decodePhoto(const QString& path)
     options.allowDamaged = false;
     // Both sides at least 1252, so the reduced photo still covers 1216 x 1252 either way round
     // and the enlargement rule never sees a difference.
-    options.minimumSize = QSize(kPrintPhotoHeight, kPrintPhotoHeight);
+    options.minimumSize = QSize(printGeometry::kPhotoHeight, printGeometry::kPhotoHeight);
     platform::Picture photo = platform::openAsJpeg(path, options);
     if (!photo.isNull() && photo.width() > 0 && photo.height() > 0)
         return photo;
@@ -92,13 +93,15 @@ std::optional<QSize> enlargedSize(QSize size)
 {
     const int w = size.width();
     const int h = size.height();
-    if (w >= kPrintPhotoWidth && h >= kPrintPhotoHeight)
+    // A smaller photo is enlarged to cover the print's photo window.
+    using printGeometry::kPhotoHeight, printGeometry::kPhotoWidth;
+    if (w >= kPhotoWidth && h >= kPhotoHeight)
         return std::nullopt;
     if (w <= 0 || h <= 0)
         return std::nullopt;
     if (w < h)
-        return QSize(kPrintPhotoWidth, platform::truncToInt(double(kPrintPhotoWidth) * h / w));
-    return QSize(platform::truncToInt(double(kPrintPhotoHeight) * w / h), kPrintPhotoHeight);
+        return QSize(kPhotoWidth, platform::truncToInt(double(kPhotoWidth) * h / w));
+    return QSize(platform::truncToInt(double(kPhotoHeight) * w / h), kPhotoHeight);
 }
 
 bool enlargementIsSane(QSize size)
@@ -402,7 +405,7 @@ void FrameSet::renderInto(int level, QImage& frame, bool onlyChanges) const
     // The blend weights in 1/65536 and the brightness shift as a table, once per frame.
     const uint32_t photoWeight = uint32_t(std::lround(t * 65536.0));
     const uint32_t paperWeight = 65536 - photoWeight;
-    const QRgb paper = paperColour().rgb();
+    const QRgb paper = printGeometry::kPaperColour;
     const uint32_t paperR = qRed(paper) * paperWeight + 32768;
     const uint32_t paperG = qGreen(paper) * paperWeight + 32768;
     const uint32_t paperB = qBlue(paper) * paperWeight + 32768;

@@ -5,7 +5,6 @@
 // thumbnails, tilt, red mark), so frames are made when they are shown instead of being stored.
 // Nothing here touches module state: it runs on a print engine's worker thread.
 
-#include "engine/print_geometry.h"
 #include "platform/picture.h"
 
 #include <QColor>
@@ -19,9 +18,6 @@
 
 namespace frames {
 
-// The photo window of the full-size print; a smaller photo is enlarged to reach it.
-inline constexpr int kPrintPhotoWidth = printGeometry::kPhotoWidth;
-inline constexpr int kPrintPhotoHeight = printGeometry::kPhotoHeight;
 // Pieces of a development frame.
 inline constexpr int kThumbWidth = 131;
 inline constexpr int kThumbHeight = 135;
@@ -30,7 +26,6 @@ inline constexpr int kCardHeight = 182;
 inline constexpr int kThumbInset = 10; // the photo thumbnail lies at (10, 10) of the card
 inline constexpr int kMarkLeft = 100;  // where the red mark's shape lies on the card
 inline constexpr int kMarkTop = 150;
-inline QColor paperColour() { return QColor::fromRgb(printGeometry::kPaperColour); }
 inline constexpr QColor markColour() { return QColor(190, 0, 39); }
 
 // Decodes a photo file: as JPEG (reduced in the DCT domain while both sides stay at least 1252,
