@@ -1,6 +1,7 @@
 // The development frames and the window's shape: 401 frames, paper at level 0, the tinted photo
 // and the red mark at level 400, a shape that shows exactly the turned card, frames made on
-// demand that are the same every time, and their release after the final save.
+// demand that are the same every time and from several threads at once, and their release after
+// the final save.
 
 #include "helper_engine.h"
 
@@ -15,9 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using enginetest::colourDistance;
 
@@ -124,6 +128,31 @@ private slots:
         QCOMPARE(engine().prepared().VignetteZorvik[137].image, first);
         // And neighbouring levels do differ.
         QVERIFY(engine().prepared().VignetteZorvik[137].image != engine().prepared().VignetteZorvik[138].image);
+    }
+
+    void framesReadFromSeveralThreadsAtOnce()
+    {
+        // Reading a frame changes nothing in the set: threads reading the same set at once, each
+        // in its own order, get the frames a single reader gets.
+        const frames::FrameSet& set = engine().prepared().VignetteZorvik;
+        const std::vector<int> levels{0, 1, 137, 138, 399, 400};
+        std::vector<QImage> alone;
+        for (int level : levels)
+            alone.push_back(set[level].image.copy());
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> readers;
+        for (size_t reader = 0; reader < 4; ++reader)
+            readers.emplace_back([&, reader] {
+                for (int round = 0; round < 25; ++round)
+                    for (size_t k = 0; k < levels.size(); ++k) {
+                        const size_t at = (k * (reader + 1) + round) % levels.size();
+                        if (set[levels[at]].image != alone[at])
+                            ++wrong;
+                    }
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void shapeAtTiltZero()
