@@ -37,6 +37,9 @@ echo "== launch with the photo"
 "$prefix/bin/kelvara" "$work/edited.jpg" >"$artifacts/kelvara.log" 2>&1 &
 app=$!
 print=$(wait_window '^edited\.jpg$' 40) || fail "no print window"
+# The print can come out while the splash is still up; the main window shown at its end would
+# close a menu opened on the print just before.
+wait_window '^kelvara$' 15 >/dev/null || fail "no main window"
 sleep 2
 shot 01-print-developing
 
