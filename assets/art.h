@@ -77,13 +77,12 @@ QImage maskOfShape(QSize size, const QPainterPath& shape);
 // The icon as one picture with alpha, for the desktop's icon theme.
 QImage withAlpha(const Shaped& shaped);
 
-// Geometry the pictures share with the program.
+// Geometry the pictures share with the program: the print frame's size, and its photo window as
+// the program composes prints around it.
 inline constexpr int kFrameWidth = 1400;
 inline constexpr int kFrameHeight = 1700;
-inline constexpr int kWindowLeft = printGeometry::kPhotoLeft;
-inline constexpr int kWindowTop = printGeometry::kPhotoTop;
-inline constexpr int kWindowWidth = printGeometry::kPhotoWidth;
-inline constexpr int kWindowHeight = printGeometry::kPhotoHeight;
+using printGeometry::kPhotoHeight, printGeometry::kPhotoLeft, printGeometry::kPhotoTop, printGeometry::kPhotoWidth,
+    printGeometry::kPhotoWindow;
 inline constexpr int kProgressLeft = 143;
 inline constexpr int kProgressTop = 155;
 inline constexpr int kProgressWidth = 74;

@@ -93,9 +93,10 @@ void paintSmallPrint(QPainter& p, QPointF centre, double height, double angle, d
     p.drawRoundedRect(card.translated(0.8, 1.2), 1.2, 1.2);
     p.setBrush(QColor(244, 239, 229));
     p.drawRoundedRect(card, 1.0, 1.0);
-    const QRectF window(card.left() + w * 92.0 / 1400.0 * 1.1, card.top() + height * 96.0 / 1700.0 * 1.1,
-                        w * 1216.0 / 1400.0 * 0.975, height * 1252.0 / 1700.0 * 0.975);
-    p.fillRect(window, QColor(142, 94, 29));
+    const QRectF window(card.left() + w * kPhotoLeft / kFrameWidth * 1.1,
+                        card.top() + height * kPhotoTop / kFrameHeight * 1.1, w * kPhotoWidth / kFrameWidth * 0.975,
+                        height * kPhotoHeight / kFrameHeight * 0.975);
+    p.fillRect(window, QColor::fromRgb(printGeometry::kPaperColour));
     if (developed > 0) {
         p.setOpacity(developed);
         paintScene(p, window);

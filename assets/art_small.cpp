@@ -45,8 +45,8 @@ Shaped tiltedPrint(int width, int height, double printHeight, double angle)
     p.drawRect(card);
     const double sx = w / kFrameWidth;
     const double sy = printHeight / kFrameHeight;
-    const QRectF window(card.left() + kWindowLeft * sx, card.top() + kWindowTop * sy, kWindowWidth * sx,
-                        kWindowHeight * sy);
+    const QRectF window(card.left() + kPhotoLeft * sx, card.top() + kPhotoTop * sy, kPhotoWidth * sx,
+                        kPhotoHeight * sy);
     paintScene(p, window);
     p.setPen(QPen(QColor(120, 112, 100), 0.6));
     p.setBrush(Qt::NoBrush);

@@ -116,8 +116,8 @@ void paintPrint(QPainter& p)
     p.drawRoundedRect(card, 2.5, 2.5);
     const double sx = w / kFrameWidth;
     const double sy = h / kFrameHeight;
-    const QRectF window(card.left() + kWindowLeft * sx, card.top() + kWindowTop * sy, kWindowWidth * sx,
-                        kWindowHeight * sy);
+    const QRectF window(card.left() + kPhotoLeft * sx, card.top() + kPhotoTop * sy, kPhotoWidth * sx,
+                        kPhotoHeight * sy);
     paintScene(p, window);
     // The corners darken as on a real print.
     QRadialGradient vignette(window.center(), window.width() * 0.8);

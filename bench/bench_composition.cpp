@@ -12,8 +12,10 @@
 
 #include "bench_support.h"
 #include "engine/data_package.h"
+#include "engine/frames.h"
 #include "engine/jpeg_exporter_event.h"
 #include "engine/print_composer.h"
+#include "engine/print_geometry.h"
 #include "platform/picture/picture.h"
 #include "print_pictures.h"
 #include "shell/resources/resources.h"
@@ -72,7 +74,7 @@ QByteArray photo24MpJpeg()
 platform::JpegDecodeOptions roadDecodeOptions()
 {
     platform::JpegDecodeOptions options;
-    options.minimumSize = QSize(compose::kPhotoHeight, compose::kPhotoHeight);
+    options.minimumSize = QSize(printGeometry::kPhotoHeight, printGeometry::kPhotoHeight);
     return options;
 }
 
@@ -175,7 +177,7 @@ compose::CompositionSettings effects(bool on)
 // (the --photo file as decoded when one is given).
 platform::Picture preparedPhoto(int which)
 {
-    static const platform::Picture exact(photoLike(compose::kPhotoWidth, compose::kPhotoHeight));
+    static const platform::Picture exact(photoLike(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight));
     static const platform::Picture reduced = givenPhoto.isEmpty()
                                                  ? platform::Picture(photoLike(3000, 2000))
                                                  : platform::jpegFromBytes(givenPhoto, roadDecodeOptions());
@@ -237,10 +239,8 @@ int writeSamples(const QString& folder, const QString& photoPath)
     if (photo.isNull())
         return 1;
     // As the engine prepares it: a small photo is first brought up to the window's size.
-    const int w = photo.width(), h = photo.height();
-    if (w < compose::kPhotoWidth || h < compose::kPhotoHeight)
-        photo = w < h ? platform::ScaleMBS(photo, 1216, int(1216.0 * h / w))
-                      : platform::ScaleMBS(photo, int(1252.0 * w / h), 1252);
+    if (const std::optional<QSize> size = frames::enlargedSize(photo.size()))
+        photo = platform::ScaleMBS(photo, size->width(), size->height());
     compose::PreparedPrint print = prepared(photo);
     int failures = 0;
     for (const bool on : {false, true}) {

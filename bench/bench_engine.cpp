@@ -93,7 +93,8 @@ void measureMemory(benchmark::State& state, const QString& path)
     const long before = benchsupport::statusKb("VmRSS");
     Prepared kept = prepare(path, 20);
     const long peak = benchsupport::statusKb("VmHWM");
-    const qint64 held = kept.gOriginal.image.sizeInBytes() + kept.shape.image.sizeInBytes() + 2 * 250 * 250 * 4;
+    // Frames are made when shown and none is kept; the set keeps its unchanging frame.
+    const qint64 held = kept.gOriginal.image.sizeInBytes() + kept.shape.image.sizeInBytes() + 250 * 250 * 4;
     state.counters["peak_MB"] = double(peak - before) / 1024.0;
     state.counters["held_MB"] = double(held) / (1024.0 * 1024.0);
 }

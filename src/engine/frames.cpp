@@ -1,5 +1,6 @@
 #include "engine/frames.h"
 
+#include "engine/print_geometry.h"
 #include "platform/base/text.h"
 
 #include <QFileInfo>
@@ -78,7 +79,7 @@ platform::Picture decodePhoto(const QString& path)
     options.allowDamaged = false;
     // Both sides at least 1252, so the reduced photo still covers 1216 x 1252 either way round
     // and the enlargement rule never sees a difference.
-    options.minimumSize = QSize(kPrintPhotoHeight, kPrintPhotoHeight);
+    options.minimumSize = QSize(printGeometry::kPhotoHeight, printGeometry::kPhotoHeight);
     platform::Picture photo = platform::openAsJpeg(path, options);
     if (!photo.isNull() && photo.width() > 0 && photo.height() > 0)
         return photo;
@@ -92,13 +93,15 @@ std::optional<QSize> enlargedSize(QSize size)
 {
     const int w = size.width();
     const int h = size.height();
-    if (w >= kPrintPhotoWidth && h >= kPrintPhotoHeight)
+    // A smaller photo is enlarged to cover the print's photo window.
+    using printGeometry::kPhotoHeight, printGeometry::kPhotoWidth;
+    if (w >= kPhotoWidth && h >= kPhotoHeight)
         return std::nullopt;
     if (w <= 0 || h <= 0)
         return std::nullopt;
     if (w < h)
-        return QSize(kPrintPhotoWidth, platform::truncToInt(double(kPrintPhotoWidth) * h / w));
-    return QSize(platform::truncToInt(double(kPrintPhotoHeight) * w / h), kPrintPhotoHeight);
+        return QSize(kPhotoWidth, platform::truncToInt(double(kPhotoWidth) * h / w));
+    return QSize(platform::truncToInt(double(kPhotoHeight) * w / h), kPhotoHeight);
 }
 
 bool enlargementIsSane(QSize size)
@@ -274,27 +277,26 @@ platform::Picture makeShapeMask(int degree, QSize window)
 
 // ---- the frames ---------------------------------------------------------------------------------
 
-FrameSet::FrameSet(FramePieces pieces) : m_pieces(std::move(pieces))
+FrameSet::FrameSet(FramePieces pieces)
 {
-    prepare();
+    prepare(std::move(pieces));
 }
 
-void FrameSet::prepare()
+void FrameSet::prepare(FramePieces p)
 {
-    for (platform::Picture* piece : {&m_pieces.tintedPhoto, &m_pieces.frameThumb, &m_pieces.invertedVignette})
+    for (platform::Picture* piece : {&p.tintedPhoto, &p.frameThumb, &p.invertedVignette})
         if (!piece->isNull())
             piece->normalise(); // 32-bit colour and 8-bit mask, as the loops below read them
-    const FramePieces& p = m_pieces;
     const QSize window = p.window;
     if (p.steps <= 0 || window.isEmpty() || p.tintedPhoto.isNull())
         return;
-    m_turn = Turn(QSize(kCardWidth, kCardHeight), p.degree);
+    const Turn turn(QSize(kCardWidth, kCardHeight), p.degree);
 
     // The card without the photo: white, black from (10, 10), the frame thumbnail over it.
-    m_card = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
-    std::vector<char> dynamic(size_t(kCardWidth) * kCardHeight, 0);
+    QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
+    std::vector<int32_t> photoPixel(size_t(kCardWidth) * kCardHeight, -1); // index into m_cardPixels
     for (int y = 0; y < kCardHeight; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(m_card.scanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(card.scanLine(y));
         for (int x = 0; x < kCardWidth; ++x) {
             const QRgb under = (x >= kThumbInset && y >= kThumbInset) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             const int fc = coverageAt(p.frameThumb, x, y);
@@ -306,8 +308,7 @@ void FrameSet::prepare()
             const int ty = y - kThumbInset;
             const bool underPhoto = tx >= 0 && ty >= 0 && tx < p.tintedPhoto.width() && ty < p.tintedPhoto.height();
             if (underPhoto && fc < 255) {
-                dynamic[size_t(y) * kCardWidth + x] = 1;
-                m_dynamicCard.push_back(y * kCardWidth + x);
+                photoPixel[size_t(y) * kCardWidth + x] = int32_t(m_cardPixels.size());
                 CardPixel px;
                 px.tinted = colourAt(p.tintedPhoto, tx, ty);
                 px.frameRB = scaledRB(frameColour, weight256(fc));
@@ -322,8 +323,11 @@ void FrameSet::prepare()
         }
     }
 
-    // Frame pixels fed by a photo pixel are worked out per frame; the rest is kept once.
-    const QImage turned = m_turn.turnColour(m_card, qRgb(0, 0, 0));
+    // Frame pixels fed by a photo pixel are worked out per frame; the rest is kept once. What the
+    // card's unchanging pixels give such a frame pixel is summed here: the sums are whole numbers,
+    // so adding the photo's share later gives what turning the whole card would.
+    const QImage turned = turn.turnColour(card, qRgb(0, 0, 0));
+    const QRgb* cardPixels = reinterpret_cast<const QRgb*>(card.constBits()); // stride = width
     m_staticFrame = QImage(window, QImage::Format_RGB32);
     m_staticFrame.fill(Qt::white);
     const int cw = std::min(window.width(), turned.width());
@@ -332,14 +336,28 @@ void FrameSet::prepare()
         std::copy_n(reinterpret_cast<const QRgb*>(turned.constScanLine(y)), cw,
                     reinterpret_cast<QRgb*>(m_staticFrame.scanLine(y)));
         for (int x = 0; x < cw; ++x) {
-            const Turn::Tap& tap = m_turn.taps()[size_t(y) * turned.width() + x];
-            for (int i = 0; i < 4; ++i)
-                if (tap.index[i] >= 0 && dynamic[size_t(tap.index[i])]) {
-                    // As an offset into a frame of this size (same format, same stride).
-                    m_dynamicTargets.push_back(y * int(m_staticFrame.bytesPerLine() / 4) + x);
-                    m_dynamicTaps.push_back(tap);
-                    break;
+            const Turn::Tap& tap = turn.taps()[size_t(y) * turned.width() + x];
+            PhotoTarget target{};
+            bool fedByPhoto = false;
+            for (int i = 0; i < 4; ++i) {
+                target.photo[i] = -1;
+                target.weight[i] = tap.weight[i];
+                const int idx = tap.index[i];
+                if (idx < 0)
+                    continue; // the black around the turned card adds nothing
+                if (photoPixel[size_t(idx)] >= 0) {
+                    target.photo[i] = photoPixel[size_t(idx)];
+                    fedByPhoto = true;
+                } else {
+                    target.fixedRB += scaledRB(cardPixels[idx], tap.weight[i]);
+                    target.fixedG += scaledG(cardPixels[idx], tap.weight[i]);
                 }
+            }
+            if (fedByPhoto) {
+                // As an offset into a frame of this size (same format, same stride).
+                target.offset = y * int(m_staticFrame.bytesPerLine() / 4) + x;
+                m_targets.push_back(target);
+            }
         }
     }
 
@@ -347,13 +365,13 @@ void FrameSet::prepare()
     if (!p.markShape.isNull()) {
         platform::Picture markMask = platform::Picture::filled(kCardWidth, kCardHeight, Qt::white);
         markMask.drawPicture(p.markShape, kMarkLeft, kMarkTop);
-        const QImage turnedMark = m_turn.turnGrey(markMask.image.convertToFormat(QImage::Format_Grayscale8), 255);
+        const QImage turnedMark = turn.turnGrey(markMask.image.convertToFormat(QImage::Format_Grayscale8), 255);
         m_markCoverage.assign(size_t(window.width()) * window.height(), 0);
         for (int y = 0; y < std::min(window.height(), turnedMark.height()); ++y)
             for (int x = 0; x < std::min(window.width(), turnedMark.width()); ++x)
                 m_markCoverage[size_t(y) * window.width() + x] = uint8_t(255 - turnedMark.constScanLine(y)[x]);
     }
-    m_turn = Turn(); // only the taps of the changing pixels are needed from here
+    m_steps = p.steps;
     m_count = p.steps + 1;
 }
 
@@ -367,42 +385,23 @@ bool FrameSet::isAvailable(int i) const
 void FrameSet::releaseFramesBeforeLast()
 {
     m_released = true;
-    for (Cached& c : m_recent)
-        if (c.level != m_count - 1)
-            c = Cached{};
 }
 
 platform::Picture FrameSet::operator[](int i) const
 {
     if (!isAvailable(i))
         return {};
-    // Two slots, most recently used first.
-    if (m_recent[0].level == i)
-        return platform::Picture(m_recent[0].image);
-    std::swap(m_recent[0], m_recent[1]);
-    Cached& slot = m_recent[0];
-    if (slot.level == i)
-        return platform::Picture(slot.image);
-    // The evicted buffer is reused when nobody holds that frame any more; outside the photo and
-    // the mark every frame is the same, so such a buffer needs only the changing pixels.
-    bool reuse = !slot.image.isNull() && slot.image.isDetached() && slot.image.size() == m_staticFrame.size()
-        && slot.level != m_count - 1;
-    if (!reuse && (slot.image.isNull() || !slot.image.isDetached() || slot.image.size() != m_staticFrame.size()))
-        slot.image = QImage(m_staticFrame.size(), QImage::Format_RGB32);
-    renderInto(i, slot.image, reuse);
-    slot.level = i;
-    return platform::Picture(slot.image);
+    return platform::Picture(render(i));
 }
 
-void FrameSet::renderInto(int level, QImage& frame, bool onlyChanges) const
+QImage FrameSet::render(int level) const
 {
-    const FramePieces& p = m_pieces;
-    const double t = double(level) * (1.0 / p.steps);
-    const double b = (double(level) / p.steps - 1.0) * 255.0;
+    const double t = double(level) * (1.0 / m_steps);
+    const double b = (double(level) / m_steps - 1.0) * 255.0;
     // The blend weights in 1/65536 and the brightness shift as a table, once per frame.
     const uint32_t photoWeight = uint32_t(std::lround(t * 65536.0));
     const uint32_t paperWeight = 65536 - photoWeight;
-    const QRgb paper = paperColour().rgb();
+    const QRgb paper = printGeometry::kPaperColour;
     const uint32_t paperR = qRed(paper) * paperWeight + 32768;
     const uint32_t paperG = qGreen(paper) * paperWeight + 32768;
     const uint32_t paperB = qBlue(paper) * paperWeight + 32768;
@@ -410,10 +409,10 @@ void FrameSet::renderInto(int level, QImage& frame, bool onlyChanges) const
     for (int g = 0; g < 256; ++g)
         shifted[g] = uint8_t(clampByte(g + b));
 
-    // The card's changing pixels: photo blended from the paper, over black through the
-    // vignetting mask, under the frame.
-    QRgb* card = reinterpret_cast<QRgb*>(m_card.bits());
-    for (size_t k = 0; k < m_dynamicCard.size(); ++k) {
+    // The card's photo pixels: photo blended from the paper, over black through the vignetting
+    // mask, under the frame.
+    std::vector<QRgb> photoPixels(m_cardPixels.size());
+    for (size_t k = 0; k < m_cardPixels.size(); ++k) {
         const CardPixel& px = m_cardPixels[k];
         const uint32_t r = (qRed(px.tinted) * photoWeight + paperR) >> 16;
         const uint32_t g = (qGreen(px.tinted) * photoWeight + paperG) >> 16;
@@ -423,28 +422,30 @@ void FrameSet::renderInto(int level, QImage& frame, bool onlyChanges) const
         const uint32_t maskValue = (shifted[px.vignetteGrey] * uint32_t(px.vignetteWeight) + 128) >> 8;
         const uint32_t show = weight256(int(255 - maskValue));
         const QRgb photo = packScaled(((r << 16) | bl) * show, g * show);
-        card[m_dynamicCard[k]] = packScaled(px.frameRB + scaledRB(photo, px.photoKeep), px.frameG + scaledG(photo, px.photoKeep));
+        photoPixels[k] =
+            packScaled(px.frameRB + scaledRB(photo, px.photoKeep), px.frameG + scaledG(photo, px.photoKeep));
     }
 
-    if (!onlyChanges)
-        std::copy_n(m_staticFrame.constBits(), m_staticFrame.sizeInBytes(), frame.bits());
+    QImage frame = m_staticFrame.copy();
+    if (frame.isNull())
+        return frame;
     QRgb* out = reinterpret_cast<QRgb*>(frame.bits());
-    for (size_t k = 0; k < m_dynamicTargets.size(); ++k) {
-        const Turn::Tap& tap = m_dynamicTaps[k];
-        uint32_t rb = 0, g = 0;
+    for (const PhotoTarget& target : m_targets) {
+        uint32_t rb = target.fixedRB;
+        uint32_t g = target.fixedG;
         for (int i = 0; i < 4; ++i) {
-            const int idx = tap.index[i];
-            if (idx < 0)
-                continue; // the black around the turned card adds nothing
-            rb += scaledRB(card[idx], tap.weight[i]);
-            g += scaledG(card[idx], tap.weight[i]);
+            const int32_t k = target.photo[i];
+            if (k < 0)
+                continue;
+            rb += scaledRB(photoPixels[size_t(k)], target.weight[i]);
+            g += scaledG(photoPixels[size_t(k)], target.weight[i]);
         }
-        out[m_dynamicTargets[k]] = packScaled(rb, g);
+        out[target.offset] = packScaled(rb, g);
     }
 
-    if (level == p.steps && !m_markCoverage.empty()) {
+    if (level == m_steps && !m_markCoverage.empty()) {
         const QRgb red = markColour().rgb();
-        const int width = m_staticFrame.width();
+        const int width = frame.width();
         for (int y = 0; y < frame.height(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
             const uint8_t* cov = &m_markCoverage[size_t(y) * width];
@@ -453,6 +454,7 @@ void FrameSet::renderInto(int level, QImage& frame, bool onlyChanges) const
                     line[x] = mixRgb(red, line[x], cov[x]);
         }
     }
+    return frame;
 }
 
 } // namespace frames

@@ -5,7 +5,6 @@
 // thumbnails, tilt, red mark), so frames are made when they are shown instead of being stored.
 // Nothing here touches module state: it runs on a print engine's worker thread.
 
-#include "engine/print_geometry.h"
 #include "platform/picture/picture.h"
 
 #include <QColor>
@@ -19,9 +18,6 @@
 
 namespace frames {
 
-// The photo window of the full-size print; a smaller photo is enlarged to reach it.
-inline constexpr int kPrintPhotoWidth = printGeometry::kPhotoWidth;
-inline constexpr int kPrintPhotoHeight = printGeometry::kPhotoHeight;
 // Pieces of a development frame.
 inline constexpr int kThumbWidth = 131;
 inline constexpr int kThumbHeight = 135;
@@ -30,7 +26,6 @@ inline constexpr int kCardHeight = 182;
 inline constexpr int kThumbInset = 10; // the photo thumbnail lies at (10, 10) of the card
 inline constexpr int kMarkLeft = 100;  // where the red mark's shape lies on the card
 inline constexpr int kMarkTop = 150;
-inline QColor paperColour() { return QColor::fromRgb(printGeometry::kPaperColour); }
 inline constexpr QColor markColour() { return QColor(190, 0, 39); }
 
 // Decodes a photo file: as JPEG (reduced in the DCT domain while both sides stay at least 1252,
@@ -95,8 +90,9 @@ platform::Picture cardSizedWithMask(const platform::PngPicture& picture);
 // The window's shape: white outside the turned card, black inside.
 platform::Picture makeShapeMask(int degree, QSize window);
 
-// The development frames of one print: element i is the frame of level i, 0 to steps. Frames
-// are made when asked for and the last two asked for are kept.
+// The development frames of one print: element i is the frame of level i, 0 to steps. A frame
+// is made each time it is asked for, from what all frames share, worked out once. Asking for one
+// changes nothing in the set, so any thread may read frames of the same set at once.
 class FrameSet {
 public:
     FrameSet() = default;
@@ -105,29 +101,24 @@ public:
     // steps + 1 once built; 0 for an engine that has prepared nothing.
     int count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    // Frame i; a null picture outside 0..steps and for a released frame.
+    // Frame i, made now; a null picture outside 0..steps and for a released frame.
     platform::Picture operator[](int i) const;
     bool isAvailable(int i) const;
     // Frames 0 to steps - 1 become unavailable (after the final save); the last stays.
     void releaseFramesBeforeLast();
 
 private:
-    void prepare();
-    // onlyChanges: frame already holds another level below the last (its unchanging pixels).
-    void renderInto(int level, QImage& frame, bool onlyChanges) const;
+    void prepare(FramePieces pieces);
+    QImage render(int level) const;
 
-    FramePieces m_pieces;
     int m_count = 0;
+    int m_steps = 0;
     bool m_released = false;
-    Turn m_turn;
     QImage m_staticFrame;                // the frame with everything that never changes
-    std::vector<int> m_dynamicCard;      // card pixels under the photo window's opening
-    std::vector<int> m_dynamicTargets;   // frame pixels whose taps reach a dynamic card pixel
-    std::vector<Turn::Tap> m_dynamicTaps; // their taps
     std::vector<uint8_t> m_markCoverage; // per frame pixel, how much of the red mark shows
-    // Precomputed per dynamic card pixel: the tinted photo, the frame's colour already scaled by
-    // its coverage, what the frame leaves of the photo, the vignetting grey and its coverage
-    // (weights 0..256).
+    // Precomputed per card pixel under the photo window's opening (a photo pixel): the tinted
+    // photo, the frame's colour already scaled by its coverage, what the frame leaves of the
+    // photo, the vignetting grey and its coverage (weights 0..256).
     struct CardPixel {
         QRgb tinted;
         uint32_t frameRB;
@@ -137,13 +128,16 @@ private:
         uint8_t vignetteGrey;
     };
     std::vector<CardPixel> m_cardPixels;
-    mutable QImage m_card; // scratch card, reused
-
-    struct Cached {
-        int level = -1;
-        QImage image;
+    // A frame pixel that a photo pixel feeds: the sum its unchanging card pixels give it (red and
+    // blue, and green, scaled by their weights), and its taps on photo pixels.
+    struct PhotoTarget {
+        int offset; // into a frame of the static frame's size and stride
+        uint32_t fixedRB;
+        uint32_t fixedG;
+        int32_t photo[4]; // index into m_cardPixels, -1 for none
+        uint32_t weight[4];
     };
-    mutable Cached m_recent[2];
+    std::vector<PhotoTarget> m_targets;
 };
 
 } // namespace frames

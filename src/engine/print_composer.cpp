@@ -1,6 +1,7 @@
 #include "engine/print_composer.h"
 
 #include "engine/print_blur.h"
+#include "engine/print_geometry.h"
 #include "engine/resizer.h"
 #include "platform/desktop/desktop.h"
 #include "platform/picture/picture_pixels.h"
@@ -21,7 +22,8 @@ namespace compose {
 namespace {
 
 using platform::pixels::Lut;
-const QRect kPhotoWindow(kPhotoLeft, kPhotoTop, kPhotoWidth, kPhotoHeight);
+using printGeometry::kPaperColour, printGeometry::kPhotoHeight, printGeometry::kPhotoLeft, printGeometry::kPhotoTop,
+    printGeometry::kPhotoWidth;
 
 struct ChannelLuts {
     Lut r, g, b;

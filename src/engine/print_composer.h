@@ -3,7 +3,6 @@
 // development, vignetting, frame and stripes.
 
 #include "engine/composition.h"
-#include "engine/print_geometry.h"
 #include "platform/picture/picture.h"
 
 #include <QRect>
@@ -13,12 +12,6 @@
 
 namespace compose {
 
-// The photo window of the frame picture.
-inline constexpr int kPhotoLeft = printGeometry::kPhotoLeft;
-inline constexpr int kPhotoTop = printGeometry::kPhotoTop;
-inline constexpr int kPhotoWidth = printGeometry::kPhotoWidth;
-inline constexpr int kPhotoHeight = printGeometry::kPhotoHeight;
-inline constexpr QRgb kPaperColour = printGeometry::kPaperColour;
 inline constexpr QRgb kPaperStripeColour = qRgb(83, 68, 29);
 // The stretched stripe texture: DrawPictureMBS mode.
 inline constexpr int kStripeDrawMode = 3;

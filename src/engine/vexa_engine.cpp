@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
@@ -26,6 +27,20 @@ platform::Random& randomSource()
     return *globals::g_random;
 }
 
+// Before the application object exists there is no other thread yet.
+[[maybe_unused]] bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// The members the window and the composition read are the GUI thread's; debug builds stop where
+// one is used from another thread.
+void assertGuiThread([[maybe_unused]] const char* where)
+{
+    Q_ASSERT_X(onGuiThread(), where, "used off the GUI thread");
+}
+
 } // namespace
 
 // One step handed to the GUI thread. The GUI side runs it unless the engine gave up waiting.
@@ -37,8 +52,9 @@ struct vexaEngine::Handoff {
 };
 
 vexaEngine::vexaEngine(const platform::FolderItem& file, WindowVexa* window, const platform::Picture& pic)
-    : f(file), gOriginal(pic), wind(window), steps(400)
+    : f(file), wind(window)
 {
+    m_work.gOriginal = pic;
 }
 
 vexaEngine::~vexaEngine()
@@ -46,8 +62,21 @@ vexaEngine::~vexaEngine()
     stop();
 }
 
+const vexaEngine::Prepared& vexaEngine::prepared() const
+{
+    assertGuiThread("vexaEngine::prepared");
+    return m_prepared;
+}
+
+void vexaEngine::releaseFramesBeforeLast()
+{
+    assertGuiThread("vexaEngine::releaseFramesBeforeLast");
+    m_prepared.VignetteZorvik.releaseFramesBeforeLast();
+}
+
 void vexaEngine::Run()
 {
+    assertGuiThread("vexaEngine::Run");
     if (m_started)
         return;
     m_started = true;
@@ -57,6 +86,7 @@ void vexaEngine::Run()
 
 void vexaEngine::stop()
 {
+    assertGuiThread("vexaEngine::stop");
     {
         std::lock_guard guard(m_handoffLock);
         m_stop.store(true, std::memory_order_release);
@@ -130,42 +160,44 @@ int vexaEngine::tiltFor(int T, int k)
 
 void vexaEngine::Event_Run()
 {
-    if (!f.isNull() || !gOriginal.isNull())
+    if (!f.isNull() || !m_work.gOriginal.isNull())
         init();
     else
         showMessage(false, QStringLiteral("Error #18 : no path"));
-    // Ended before the print was shown: the progress count goes back to what it was.
+    // Ended before the print was shown: the progress count goes back to what it was, and what
+    // the worker made is not kept (after a print the last step has taken all of it already).
     if (m_countedInProcess.load(std::memory_order_acquire))
         onGui([this] { releaseProcessCount(); });
+    m_work = Prepared();
     m_running.store(false, std::memory_order_release);
 }
 
 void vexaEngine::init()
 {
     if (!f.isNull()) {
-        gFichier = f.name();
-        if (gOriginal.isNull())
-            gOriginal = frames::decodePhoto(f.absolutePath());
+        m_work.gFichier = f.name();
+        if (m_work.gOriginal.isNull())
+            m_work.gOriginal = frames::decodePhoto(f.absolutePath());
     } else {
-        gFichier = QStringLiteral("Clipboard");
+        m_work.gFichier = QStringLiteral("Clipboard");
     }
     // A sliver the enlargement would blow up beyond any memory is refused like an unreadable file.
-    if (gOriginal.isNull() || !frames::enlargementIsSane(gOriginal.size())) {
-        gOriginal = {};
+    if (m_work.gOriginal.isNull() || !frames::enlargementIsSane(m_work.gOriginal.size())) {
         showMessage(true, QStringLiteral("Picture file invalid !"));
         return;
     }
 
+    int degree = 0;
+    QSize window;
     bool autoRotation = false;
     platform::PngPicture frameArt;
     platform::PngPicture vignettingArt;
-    const bool ok = onGui([this, &autoRotation, &frameArt, &vignettingArt] {
+    const bool ok = onGui([this, &degree, &window, &autoRotation, &frameArt, &vignettingArt] {
         if (globals::gFlash)
             globals::doFlashEffect();
         const int T = globals::gThumbRotation;
         degree = tiltFor(T, randomSource().InRange(0, T));
-        windWidth = wind ? wind->width() : 250;
-        windHeight = wind ? wind->height() : 250;
+        window = wind ? wind->size() : QSize(250, 250);
         globalsData::gTotalProcess = globalsData::gTotalProcess + 1;
         m_countedInProcess.store(true, std::memory_order_release);
         globalsData::startWait(true);
@@ -177,6 +209,9 @@ void vexaEngine::init()
     });
     if (!ok)
         return;
+    m_work.degree = degree;
+    m_work.windWidth = window.width();
+    m_work.windHeight = window.height();
     m_autoRotation = autoRotation;
     m_frameArt = std::move(frameArt);
     m_vignettingArt = std::move(vignettingArt);
@@ -189,12 +224,12 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
     QString orientation;
     if (!file.isNull() && m_autoRotation)
         orientation = ExifRead::GetEXIFInfo(file.absolutePath());
-    gOriginal = frames::orientUpright(std::move(gOriginal), orientation);
+    m_work.gOriginal = frames::orientUpright(std::move(m_work.gOriginal), orientation);
     if (stopping())
         return;
 
     // Stage 2: enlargement of a photo smaller than the print.
-    if (const std::optional<QSize> size = frames::enlargedSize(gOriginal.size())) {
+    if (const std::optional<QSize> size = frames::enlargedSize(m_work.gOriginal.size())) {
         const bool ok = onGui([] {
             if (globals::gAlertWindowSmall) {
                 platform::desktop().beep();
@@ -205,8 +240,8 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
         });
         if (!ok)
             return;
-        gOriginal = platform::ScaleMBS(gOriginal, size->width(), size->height(), true);
-        if (gOriginal.isNull()) {
+        m_work.gOriginal = platform::ScaleMBS(m_work.gOriginal, size->width(), size->height(), true);
+        if (m_work.gOriginal.isNull()) {
             showMessage(true, QStringLiteral("Picture file invalid !"));
             return;
         }
@@ -214,7 +249,7 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
 
     // Stage 3: the pieces all frames share.
     const platform::Picture thumbnail = globals::globalResizePicture2(
-        gOriginal, frames::kThumbWidth, frames::kThumbHeight, Qt::black, false, false, true, true, 0, Qt::black);
+        m_work.gOriginal, frames::kThumbWidth, frames::kThumbHeight, Qt::black, false, false, true, true, 0, Qt::black);
     frames::FramePieces pieces;
     pieces.frameThumb = frames::cardSizedWithMask(m_frameArt);
     const platform::Picture vignetteThumb = frames::cardSizedWithMask(m_vignettingArt);
@@ -222,30 +257,35 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
     m_vignettingArt = {};
     if (stopping())
         return;
+    Tint tint{};
     platform::Picture mark;
-    if (!onGui([this, &thumbnail, &mark] {
-            analyseColor(thumbnail);
+    if (!onGui([&thumbnail, &tint, &mark] {
+            tint = analyseColor(thumbnail);
             mark = resources::croixmask();
         }))
         return;
-    pieces.tintedPhoto = platform::ChangeContrastMBS(thumbnail, colorR, colorG, colorB);
+    m_work.colorR = tint.r;
+    m_work.colorG = tint.g;
+    m_work.colorB = tint.b;
+    pieces.tintedPhoto = platform::ChangeContrastMBS(thumbnail, tint.r, tint.g, tint.b);
     pieces.invertedVignette = vignetteThumb.isNull() ? platform::Picture() : platform::InvertMBS(vignetteThumb);
     pieces.markShape = mark;
-    pieces.degree = degree;
-    pieces.window = QSize(windWidth, windHeight);
+    pieces.degree = m_work.degree;
+    pieces.window = QSize(m_work.windWidth, m_work.windHeight);
     pieces.steps = steps;
-    VignetteZorvikMask = frames::makeShapeMask(degree, pieces.window);
+    m_work.VignetteZorvikMask = frames::makeShapeMask(m_work.degree, pieces.window);
 
     // Stage 4: the frames, made when shown.
-    VignetteZorvik = frames::FrameSet(std::move(pieces));
+    m_work.VignetteZorvik = frames::FrameSet(std::move(pieces));
     if (stopping())
         return;
 
-    // Stage 5: the window.
+    // Stage 5: the print handed to the GUI thread, then the window.
     onGui([this, file] {
+        m_prepared = std::move(m_work);
         if (!wind)
             return;
-        wind->resize(VignetteZorvikMask.width(), VignetteZorvikMask.height());
+        wind->resize(m_prepared.VignetteZorvikMask.width(), m_prepared.VignetteZorvikMask.height());
         wind->changeBackground();
         if (globals::gSoundEffect) {
             platform::Sound sound = resources::sonzorvik();
@@ -264,31 +304,27 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
     });
 }
 
-void vexaEngine::analyseColor(const platform::Picture&)
+vexaEngine::Tint vexaEngine::analyseColor(const platform::Picture&)
 {
-    struct Tint {
-        double r, g, b;
-    };
+    assertGuiThread("vexaEngine::analyseColor");
     static constexpr Tint kTints[] = {
         {-0.2, 0.0, 0.4}, {-0.2, 0.6, 0.4},  {0.4, 0.0, 0.6},  {-0.2, 0.6, -0.4},
         {-0.2, 0.2, 0.4}, {-0.4, 0.7, -0.1}, {0.5, -0.2, 0.4},
     };
-    const Tint& tint = kTints[std::clamp(randomSource().InRange(0, 6), 0, 6)];
-    colorR = tint.r;
-    colorG = tint.g;
-    colorB = tint.b;
+    return kTints[std::clamp(randomSource().InRange(0, 6), 0, 6)];
 }
 
 void vexaEngine::createVexa(const platform::FolderItem& file, double level)
 {
+    assertGuiThread("vexaEngine::createVexa");
     if (!wind)
         return;
     compose::PreparedPrint print;
-    print.gOriginal = gOriginal;
-    print.gFichier = gFichier;
-    print.colorR = colorR;
-    print.colorG = colorG;
-    print.colorB = colorB;
+    print.gOriginal = m_prepared.gOriginal;
+    print.gFichier = m_prepared.gFichier;
+    print.colorR = m_prepared.colorR;
+    print.colorG = m_prepared.colorG;
+    print.colorB = m_prepared.colorB;
     print.steps = steps;
     compose::createVexa(print, file, level, *wind);
 }

@@ -5,6 +5,11 @@
 // starts the window's playback. Everything the user sees or the program shares (messages, beeps,
 // the flash, the counters, the random draws, the settings, the window) happens on the GUI thread,
 // in order: the worker hands each such step over and waits for it.
+//
+// The worker builds the print in a result of its own; the last step, on the GUI thread, moves it
+// to where the window and the composition read it. So what they read is never written by another
+// thread, whether or not the window is shown yet. Debug builds check that the GUI-only members are
+// used on the GUI thread.
 
 #include "engine/frames.h"
 #include "platform/desktop/folder_item.h"
@@ -30,33 +35,46 @@ public:
     vexaEngine(const vexaEngine&) = delete;
     vexaEngine& operator=(const vexaEngine&) = delete;
 
-    platform::FolderItem f;
-    platform::Picture gOriginal;
-    QString gFichier;
-    WindowVexa* wind = nullptr;
-    frames::FrameSet VignetteZorvik;
-    int steps = 400;
-    double colorR = 0.0;
-    double colorG = 0.0;
-    double colorB = 0.0;
-    platform::Picture VignetteZorvikMask;
-    int degree = 0;
-    int windWidth = 0;
-    int windHeight = 0;
+    // Given at construction and never changed: any thread may read them.
+    const platform::FolderItem f; // the source file; null for a clipboard picture
+    WindowVexa* const wind;       // the print window that owns this engine
+    const int steps = 400;
 
-    // Starts the worker; an engine runs at most once.
+    // What a prepared print is made of.
+    struct Prepared {
+        platform::Picture gOriginal;          // the working photo: upright, enlarged
+        QString gFichier;                     // the source's name, or "Clipboard"
+        frames::FrameSet VignetteZorvik;      // the development frames, 0 to steps
+        platform::Picture VignetteZorvikMask; // the window's shape
+        int degree = 0;                       // the tilt
+        double colorR = 0.0;                  // the tint
+        double colorG = 0.0;
+        double colorB = 0.0;
+        int windWidth = 0; // the window's size when the engine began: every frame's size
+        int windHeight = 0;
+    };
+    // The print as the last step left it; empty (no frames) before that and for an engine that
+    // ended without a print. GUI thread only.
+    const Prepared& prepared() const;
+    // Frames 0 to steps - 1 become unavailable (after the final save). GUI thread only.
+    void releaseFramesBeforeLast();
+
+    // Starts the worker; an engine runs at most once. GUI thread only.
     void Run();
-    // 4 before Run and once the last step has run; 0 while running.
+    // 4 before Run and once the last step has run; 0 while running. Any thread.
     int State() const { return m_running.load(std::memory_order_acquire) ? kStateRunning : kStateNotRunning; }
     // Asks a running engine to stop at its next step and waits for it. Safe while the worker
-    // waits for a step on the GUI thread: that step is then dropped.
+    // waits for a step on the GUI thread: that step is then dropped. GUI thread only.
     void stop();
 
     // Composes and saves the full-size print at a development level (GUI thread only).
     void createVexa(const platform::FolderItem& file, double level);
 
-    // Picks the tint (from the shared random source); the thumbnail plays no part.
-    void analyseColor(const platform::Picture& thumbnail);
+    struct Tint {
+        double r, g, b;
+    };
+    // Picks the tint from the shared random source (GUI thread only); the thumbnail plays no part.
+    static Tint analyseColor(const platform::Picture& thumbnail);
 
     // The tilt for a rotation setting T and a draw k of InRange(0, T).
     static int tiltFor(int T, int k);
@@ -77,14 +95,21 @@ private:
     // Gives back this engine's count in gTotalProcess if it still holds it (GUI thread).
     void releaseProcessCount();
 
+    Prepared m_prepared; // the GUI thread's
+    // The worker's: it starts with the clipboard picture, and the worker alone writes it until the
+    // last step takes it.
+    Prepared m_work;
+
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
     // Set where the engine raises gTotalProcess, cleared where that is undone: an engine that
     // ends without a print leaves the count as it found it. Written on the GUI thread only.
     std::atomic<bool> m_countedInProcess{false};
     bool m_started = false;
-    bool m_autoRotation = false; // the setting as read when the orientation stage began
-    platform::PngPicture m_frameArt;      // the print pictures as they were when the engine began
+    // The worker's, from the first step on: the setting as read when the orientation stage began,
+    // and its own shares of the print pictures as they were when the engine began.
+    bool m_autoRotation = false;
+    platform::PngPicture m_frameArt;
     platform::PngPicture m_vignettingArt;
     std::mutex m_handoffLock;
     std::shared_ptr<Handoff> m_pending;

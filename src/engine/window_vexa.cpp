@@ -129,7 +129,7 @@ void WindowVexa::changeBackground()
 {
     if (numero_de_vexa >= steps())
         numero_de_vexa = steps();
-    if (!vexaThread || vexaThread->VignetteZorvik.isEmpty())
+    if (!vexaThread || vexaThread->prepared().VignetteZorvik.isEmpty())
         return;
     if (!makeTransparent()) {
         platform::desktop().messageBox(QStringLiteral("Requires Mac OS X!"));
@@ -146,11 +146,12 @@ void WindowVexa::showFrame(int level)
 {
     if (!vexaThread)
         return;
-    const platform::Picture frame = vexaThread->VignetteZorvik[level];
+    const vexaEngine::Prepared& print = vexaThread->prepared();
+    const platform::Picture frame = print.VignetteZorvik[level];
     if (frame.isNull())
         return;
     if (m_shapeGrey.isNull() || m_shapeGrey.size() != frame.size())
-        m_shapeGrey = vexaThread->VignetteZorvikMask.image.convertToFormat(QImage::Format_Grayscale8);
+        m_shapeGrey = print.VignetteZorvikMask.image.convertToFormat(QImage::Format_Grayscale8);
     // The frame is the card turned on black, and the shape is the same turn of the card's outline:
     // the frame's edge pixels already carry the shape's coverage.
     setShape(platform::Picture(frame.image, m_shapeGrey.size() == frame.size() ? m_shapeGrey : QImage()),
@@ -354,5 +355,5 @@ void WindowVexa::closeWindow()
 void WindowVexa::releaseFramesBeforeLast()
 {
     if (vexaThread)
-        vexaThread->VignetteZorvik.releaseFramesBeforeLast();
+        vexaThread->releaseFramesBeforeLast();
 }

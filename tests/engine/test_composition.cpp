@@ -65,8 +65,7 @@ QRect transformedBlock(int k)
 
 bool inPhotoWindow(int x, int y, int margin)
 {
-    return x >= compose::kPhotoLeft + margin && x < compose::kPhotoLeft + compose::kPhotoWidth - margin &&
-           y >= compose::kPhotoTop + margin && y < compose::kPhotoTop + compose::kPhotoHeight - margin;
+    return printGeometry::kPhotoWindow.adjusted(margin, margin, -margin, -margin).contains(x, y);
 }
 
 bool onCard(int x, int y, int margin)
@@ -192,12 +191,12 @@ void TestComposition::blurIsAFiveTapBox()
     globals::gBlur = blur;
     testsupport::ScopedFakeDesktop desktop;
     platform::Picture photo = fixture::solidPhoto(qRgb(0, 0, 0));
-    photo.fillRect(QRect(608, 0, compose::kPhotoWidth - 608, compose::kPhotoHeight), Qt::white);
+    photo.fillRect(QRect(608, 0, printGeometry::kPhotoWidth - 608, printGeometry::kPhotoHeight), Qt::white);
     const QImage img = save(fixture::preparedPrint("Clipboard", photo), 400);
     QVERIFY(!img.isNull());
-    const int y = compose::kPhotoTop + 900;
+    const int y = printGeometry::kPhotoTop + 900;
     for (int i = 0; i < ramp.size(); ++i) {
-        const int x = compose::kPhotoLeft + 605 + i;
+        const int x = printGeometry::kPhotoLeft + 605 + i;
         COMPARE_NEAR(img.pixel(x, y), qRgb(ramp[i], ramp[i], ramp[i]), 12);
     }
 }
@@ -393,7 +392,7 @@ void TestComposition::realPackage()
     const QImage paperOnly = save(fixture::preparedPrint("Clipboard"), 0);
     QCOMPARE(paperOnly.size(), frame.rgba.size());
     COMPARE_NEAR(paperOnly.pixel(700, 722), qRgb(142, 94, 29), 4);
-    COMPARE_NEAR(paperOnly.pixel(compose::kPhotoLeft + 20, compose::kPhotoTop + 20), qRgb(142, 94, 29), 4);
+    COMPARE_NEAR(paperOnly.pixel(printGeometry::kPhotoLeft + 20, printGeometry::kPhotoTop + 20), qRgb(142, 94, 29), 4);
     // Where the frame is opaque the print is the frame.
     const QImage colours = frame.Pict().image;
     int checked = 0;
@@ -409,7 +408,7 @@ void TestComposition::realPackage()
     // At the full level the photo shows, darker towards the corners than in the middle.
     const QImage developed = save(fixture::preparedPrint("Clipboard", fixture::solidPhoto(qRgb(180, 180, 180))), 400);
     const int middle = qGray(developed.pixel(700, 722));
-    const int corner = qGray(developed.pixel(compose::kPhotoLeft + 8, compose::kPhotoTop + 8));
+    const int corner = qGray(developed.pixel(printGeometry::kPhotoLeft + 8, printGeometry::kPhotoTop + 8));
     QVERIFY2(std::abs(middle - 180) <= 6, qPrintable(QString::number(middle)));
     QVERIFY2(corner < middle - 10, qPrintable(QStringLiteral("%1 %2").arg(corner).arg(middle)));
 }

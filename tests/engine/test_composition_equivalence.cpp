@@ -5,6 +5,7 @@
 
 #include "engine/print_blur.h"
 #include "engine/print_composer.h"
+#include "engine/print_geometry.h"
 #include "engine/resizer.h"
 #include "fake_desktop.h"
 
@@ -33,7 +34,7 @@ platform::PngPicture softFrame()
 {
     QImage img(1400, 1700, QImage::Format_ARGB32);
     std::mt19937 rng(3);
-    const QRect window(compose::kPhotoLeft, compose::kPhotoTop, compose::kPhotoWidth, compose::kPhotoHeight);
+    const QRect window = printGeometry::kPhotoWindow;
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
@@ -69,9 +70,10 @@ platform::Picture literalChain(const compose::PreparedPrint& print, double level
                                const compose::StripeDraws& draws, const compose::PrintAssets& a)
 {
     using namespace platform;
-    Picture paper = Picture::filled(1216, 1252, QColor::fromRgb(compose::kPaperColour));
-    Picture photo =
-        globals::globalResizePicture2(print.gOriginal, 1216, 1252, Qt::black, false, false, true, true, 0, Qt::black);
+    using namespace printGeometry;
+    Picture paper = Picture::filled(kPhotoWidth, kPhotoHeight, QColor::fromRgb(kPaperColour));
+    Picture photo = globals::globalResizePicture2(print.gOriginal, kPhotoWidth, kPhotoHeight, Qt::black, false, false,
+                                                  true, true, 0, Qt::black);
     photo = ChangeContrastMBS(photo, print.colorR, print.colorG, print.colorB);
     if (s.blur) {
         Picture blurred;
@@ -81,12 +83,12 @@ platform::Picture literalChain(const compose::PreparedPrint& print, double level
     const double t = level * (1.0 / print.steps);
     Picture developed = BlendPicturesMBS(photo, t, paper, 1 - t);
     Picture result = Picture::filled(a.frame->width(), a.frame->height());
-    result.fillRect(QRect(92, 96, 1216, 1252), Qt::black);
+    result.fillRect(kPhotoWindow, Qt::black);
     developed.drawIntoMask(
         ChangeBrightnessLinearMBS(InvertMBS(a.vignetting->Pict()),
                                   compose::vignettingBrightness(level, print.steps, s.vignettingValue)),
-        -92, -96);
-    result.drawPicture(developed, 92, 96);
+        -kPhotoLeft, -kPhotoTop);
+    result.drawPicture(developed, kPhotoLeft, kPhotoTop);
     result.drawPicture(a.frame->CombinePictureWithMask(), 0, 0);
 
     const Picture texture = compose::stripeTexture(*a.texture, draws.k);

@@ -5,6 +5,7 @@
 #include "engine/composition.h"
 #include "engine/data_package.h"
 #include "engine/print_composer.h"
+#include "engine/print_geometry.h"
 #include "platform/picture/picture.h"
 #include "shell/state/state.h"
 
@@ -43,16 +44,14 @@ inline platform::PngPicture makeFrame()
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const bool window = x >= compose::kPhotoLeft && x < compose::kPhotoLeft + compose::kPhotoWidth &&
-                                y >= compose::kPhotoTop && y < compose::kPhotoTop + compose::kPhotoHeight;
-            line[x] = window ? qRgba(0, 0, 0, 0) : cardColour(x, y);
+            line[x] = printGeometry::kPhotoWindow.contains(x, y) ? qRgba(0, 0, 0, 0) : cardColour(x, y);
         }
     }
     return platform::PngPicture{img};
 }
 
 // The vignetting picture: white, with one grey block over the photo window's top-left corner.
-inline constexpr QRect kVignettedBlock(compose::kPhotoLeft, compose::kPhotoTop, 200, 200);
+inline constexpr QRect kVignettedBlock(printGeometry::kPhotoLeft, printGeometry::kPhotoTop, 200, 200);
 inline constexpr int kVignettedGrey = 28;
 inline platform::PngPicture makeVignetting()
 {
@@ -67,7 +66,7 @@ inline platform::PngPicture makeVignetting()
 // A photo of exactly the window's size, so the cover-resize leaves its pixels where they are.
 inline platform::Picture solidPhoto(QRgb colour)
 {
-    return platform::Picture::filled(compose::kPhotoWidth, compose::kPhotoHeight, QColor::fromRgb(colour));
+    return platform::Picture::filled(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight, QColor::fromRgb(colour));
 }
 
 inline compose::PreparedPrint preparedPrint(const QString& name,

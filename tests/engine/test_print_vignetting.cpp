@@ -5,6 +5,7 @@
 
 #include "engine/data_package.h"
 #include "engine/print_composer.h"
+#include "engine/print_geometry.h"
 #include "fake_desktop.h"
 #include "print_pictures.h"
 
@@ -36,7 +37,7 @@ class TestPrintVignetting : public QObject {
     static QImage composed(int vignettingValue)
     {
         compose::PreparedPrint print;
-        print.gOriginal = platform::Picture::filled(compose::kPhotoWidth, compose::kPhotoHeight,
+        print.gOriginal = platform::Picture::filled(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight,
                                                     QColor(kFlatGrey, kFlatGrey, kFlatGrey));
         print.gFichier = QStringLiteral("grey.jpg");
         compose::CompositionSettings settings;
@@ -69,16 +70,17 @@ private slots:
 
         // The middle of the photo window is the photo itself with either setting.
         constexpr int kSide = 24;
-        const int middleX = compose::kPhotoLeft + compose::kPhotoWidth / 2 - kSide / 2;
-        const int middleY = compose::kPhotoTop + compose::kPhotoHeight / 2 - kSide / 2;
+        const int middleX = printGeometry::kPhotoLeft + printGeometry::kPhotoWidth / 2 - kSide / 2;
+        const int middleY = printGeometry::kPhotoTop + printGeometry::kPhotoHeight / 2 - kSide / 2;
         QCOMPARE(luminance(lite, middleX, middleY, kSide), double(kFlatGrey));
         QCOMPARE(luminance(strong, middleX, middleY, kSide), double(kFlatGrey));
 
         // Each far corner: lite at least a tenth darker than the middle, strong half to two thirds.
-        const int right = compose::kPhotoLeft + compose::kPhotoWidth - kSide;
-        const int bottom = compose::kPhotoTop + compose::kPhotoHeight - kSide;
-        for (const QPoint corner : {QPoint(compose::kPhotoLeft, compose::kPhotoTop), QPoint(right, compose::kPhotoTop),
-                                    QPoint(compose::kPhotoLeft, bottom), QPoint(right, bottom)}) {
+        const int right = printGeometry::kPhotoLeft + printGeometry::kPhotoWidth - kSide;
+        const int bottom = printGeometry::kPhotoTop + printGeometry::kPhotoHeight - kSide;
+        for (const QPoint corner :
+             {QPoint(printGeometry::kPhotoLeft, printGeometry::kPhotoTop), QPoint(right, printGeometry::kPhotoTop),
+              QPoint(printGeometry::kPhotoLeft, bottom), QPoint(right, bottom)}) {
             const double liteCorner = luminance(lite, corner.x(), corner.y(), kSide) / kFlatGrey;
             const double strongCorner = luminance(strong, corner.x(), corner.y(), kSide) / kFlatGrey;
             const QString where = QStringLiteral("corner %1,%2: lite %3, strong %4")

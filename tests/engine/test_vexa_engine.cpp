@@ -1,5 +1,6 @@
 // The print engine: tilt and tint draws, the enlargement rule, orientation from EXIF, refusal of
-// unreadable input, and the clipboard print, each driven through a real print window.
+// unreadable input, the clipboard print, and the print handed over whole in the last step, each
+// driven through a real print window; and the checks that keep the print to the GUI thread.
 
 #include "helper_engine.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using enginetest::colourDistance;
 
@@ -160,20 +163,19 @@ private slots:
                                                    enginetest::noiseImage(QSize(1300, 1300), 5));
         auto window = preparedWindow(path);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->degree, expectedDegree);
-        QCOMPARE(window->vexaThread->colorR, tints[tintRow][0]);
-        QCOMPARE(window->vexaThread->colorG, tints[tintRow][1]);
-        QCOMPARE(window->vexaThread->colorB, tints[tintRow][2]);
+        QCOMPARE(window->vexaThread->prepared().degree, expectedDegree);
+        QCOMPARE(window->vexaThread->prepared().colorR, tints[tintRow][0]);
+        QCOMPARE(window->vexaThread->prepared().colorG, tints[tintRow][1]);
+        QCOMPARE(window->vexaThread->prepared().colorB, tints[tintRow][2]);
     }
 
     void tintTable()
     {
         // Each of the seven rows comes up, and only those.
-        vexaEngine engine(platform::FolderItem(), nullptr, platform::Picture());
         QSet<QString> rows;
         for (int i = 0; i < 500; ++i) {
-            engine.analyseColor(platform::Picture());
-            rows.insert(QStringLiteral("%1 %2 %3").arg(engine.colorR).arg(engine.colorG).arg(engine.colorB));
+            const vexaEngine::Tint tint = vexaEngine::analyseColor(platform::Picture());
+            rows.insert(QStringLiteral("%1 %2 %3").arg(tint.r).arg(tint.g).arg(tint.b));
         }
         const QSet<QString> expected{QStringLiteral("-0.2 0 0.4"),  QStringLiteral("-0.2 0.6 0.4"),
                                      QStringLiteral("0.4 0 0.6"),   QStringLiteral("-0.2 0.6 -0.4"),
@@ -221,7 +223,7 @@ private slots:
                                                    enginetest::noiseImage(QSize(800, 600), 3));
         auto window = preparedWindow(path);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->gOriginal.size(), QSize(1669, 1252));
+        QCOMPARE(window->vexaThread->prepared().gOriginal.size(), QSize(1669, 1252));
         const QStringList expected = alert ? QStringList{QStringLiteral(
                                                  "Be careful : picture too small. Final resolution will not be "
                                                  "optimal. Width and height must be bigger than 1260 pixels. Good luck !")}
@@ -237,7 +239,7 @@ private slots:
                                                    enginetest::noiseImage(QSize(2600, 2600), 8));
         auto window = preparedWindow(path);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->gOriginal.size(), QSize(1300, 1300));
+        QCOMPARE(window->vexaThread->prepared().gOriginal.size(), QSize(1300, 1300));
     }
 
     void orientation_data()
@@ -256,7 +258,7 @@ private slots:
                                                    enginetest::quadrantImage(stored), orientation);
         auto window = preparedWindow(path);
         QVERIFY(window);
-        const platform::Picture& upright = window->vexaThread->gOriginal;
+        const platform::Picture& upright = window->vexaThread->prepared().gOriginal;
         const int W = stored.width(), H = stored.height();
         const bool swaps = orientation >= 5;
         QCOMPARE(upright.size(), swaps ? stored.transposed() : stored);
@@ -293,7 +295,7 @@ private slots:
                                                      enginetest::ExifLayout::Ifd0Only);
         auto window = preparedWindow(camera);
         QVERIFY(window);
-        const QImage upright = window->vexaThread->gOriginal.image;
+        const QImage upright = window->vexaThread->prepared().gOriginal.image;
         QCOMPARE(upright.size(), QSize(1300, 1400));
         window.reset();
 
@@ -301,7 +303,7 @@ private slots:
         globals::gAutoRotation = true;
         window = preparedWindow(edited);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->gOriginal.image, upright);
+        QCOMPARE(window->vexaThread->prepared().gOriginal.image, upright);
     }
 
     void orientationIgnoredWhenAutoRotationIsOff()
@@ -311,7 +313,7 @@ private slots:
                                                    enginetest::quadrantImage(QSize(1400, 1300)), 6);
         auto window = preparedWindow(path);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->gOriginal.size(), QSize(1400, 1300));
+        QCOMPARE(window->vexaThread->prepared().gOriginal.size(), QSize(1400, 1300));
     }
 
     void pngIsReadAfterJpegFails()
@@ -322,8 +324,8 @@ private slots:
         QVERIFY(rgba.save(path, "PNG"));
         auto window = preparedWindow(path);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->gOriginal.size(), QSize(1300, 1300));
-        QVERIFY(colourDistance(window->vexaThread->gOriginal.image.pixel(5, 5), qRgb(10, 200, 30)) <= 2);
+        QCOMPARE(window->vexaThread->prepared().gOriginal.size(), QSize(1300, 1300));
+        QVERIFY(colourDistance(window->vexaThread->prepared().gOriginal.image.pixel(5, 5), qRgb(10, 200, 30)) <= 2);
     }
 
     void badInput_data()
@@ -371,7 +373,7 @@ private slots:
         QCOMPARE(globalsData::gTotalDevelopment, 10);
         QCOMPARE(globalsData::gTotalProcess, 0);
         QVERIFY(!window.isVisible());
-        QVERIFY(window.vexaThread->VignetteZorvik.isEmpty());
+        QVERIFY(window.vexaThread->prepared().VignetteZorvik.isEmpty());
     }
 
     void earlyEndLeavesTheCountsAsFound_data()
@@ -417,7 +419,7 @@ private slots:
         QCOMPARE(globalsData::gTotalProcess, 0);
         QCOMPARE(globalsData::gTotalDevelopment, 10);
         QVERIFY(!window->isVisible());
-        QVERIFY(window->vexaThread->VignetteZorvik.isEmpty());
+        QVERIFY(window->vexaThread->prepared().VignetteZorvik.isEmpty());
     }
 
     void noFileNorPicture()
@@ -439,9 +441,9 @@ private slots:
         const platform::Picture picture(enginetest::noiseImage(QSize(640, 480), 6));
         WindowVexa window{platform::FolderItem(), picture};
         QVERIFY(enginetest::waitForEngine(*window.vexaThread));
-        QCOMPARE(window.vexaThread->gFichier, QStringLiteral("Clipboard"));
+        QCOMPARE(window.vexaThread->prepared().gFichier, QStringLiteral("Clipboard"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Clipboard"));
-        QCOMPARE(window.vexaThread->gOriginal.size(), QSize(1669, 1252)); // enlarged, never turned
+        QCOMPARE(window.vexaThread->prepared().gOriginal.size(), QSize(1669, 1252)); // enlarged, never turned
         QCOMPARE(globalsData::gTotalDevelopment, 9);
         QCOMPARE(globalsData::gTotalProcess, 0);
         QVERIFY(window.isVisible());
@@ -456,7 +458,7 @@ private slots:
                                                    enginetest::noiseImage(QSize(1300, 1300), 9));
         auto window = preparedWindow(path);
         QVERIFY(window);
-        QCOMPARE(window->vexaThread->gFichier, QStringLiteral("holiday.jpeg"));
+        QCOMPARE(window->vexaThread->prepared().gFichier, QStringLiteral("holiday.jpeg"));
         QCOMPARE(window->windowTitle(), QStringLiteral("holiday.jpeg"));
         QCOMPARE(window->size(), QSize(250, 250));
         QVERIFY(window->isVisible());
@@ -490,10 +492,94 @@ private slots:
         QVERIFY(window);
         QCOMPARE((*m_desktop)->messages().size(), 1);
         // The card's bottom border is the frame picture's own colour.
-        const QImage frame = window->vexaThread->VignetteZorvik[0].image;
+        const QImage frame = window->vexaThread->prepared().VignetteZorvik[0].image;
         const QRgb border = frame.pixel(frames::kCardWidth / 2, frames::kCardHeight - 6);
         QVERIFY2(colourDistance(border, qRgb(255, 0, 0)) > 60,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(border)).arg(qGreen(border)).arg(qBlue(border))));
+    }
+
+    void nothingPreparedShowsBeforeTheLastStep()
+    {
+        // While the worker waits for the small-picture alert it has decoded the photo and the tilt
+        // is drawn, yet the engine shows nothing of it: the print arrives whole, in the last step.
+        globals::gAlertWindowSmall = true;
+        globals::gThumbRotation = 90;
+        const QString path = enginetest::writeJpeg(m_dir.path(), QStringLiteral("whole.jpg"),
+                                                   enginetest::noiseImage(QSize(800, 600), 4));
+        std::unique_ptr<WindowVexa> window;
+        int alerts = 0;
+        (*m_desktop)->onShown = [&](const testsupport::Shown& shown) {
+            if (shown.kind != testsupport::Shown::Message)
+                return;
+            ++alerts;
+            const vexaEngine::Prepared& print = window->vexaThread->prepared();
+            QVERIFY(print.gOriginal.isNull());
+            QVERIFY(print.gFichier.isEmpty());
+            QVERIFY(print.VignetteZorvik.isEmpty());
+            QVERIFY(print.VignetteZorvikMask.isNull());
+            QCOMPARE(print.windWidth, 0);
+            QVERIFY(!window->isVisible());
+        };
+        window = std::make_unique<WindowVexa>(platform::FolderItem(path), platform::Picture());
+        QVERIFY(enginetest::waitForEngine(*window->vexaThread));
+        (*m_desktop)->onShown = nullptr;
+        QCOMPARE(alerts, 1);
+        const vexaEngine::Prepared& print = window->vexaThread->prepared();
+        QCOMPARE(print.gOriginal.size(), QSize(1669, 1252));
+        QCOMPARE(print.gFichier, QStringLiteral("whole.jpg"));
+        QCOMPARE(print.VignetteZorvik.count(), 401);
+        QCOMPARE(print.VignetteZorvikMask.size(), QSize(250, 250));
+        QCOMPARE(QSize(print.windWidth, print.windHeight), QSize(250, 250));
+        QVERIFY(window->isVisible());
+    }
+
+    void guiOnlyMembersAreCheckedOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("reading the print") << QStringLiteral("prepared");
+        QTest::newRow("releasing its frames") << QStringLiteral("release");
+        QTest::newRow("composing a print") << QStringLiteral("createVexa");
+        QTest::newRow("drawing the tint") << QStringLiteral("analyseColor");
+    }
+
+    void guiOnlyMembersAreCheckedOffTheGuiThread()
+    {
+        // In a build with the checks on, using what the window and the composition read from
+        // another thread stops the program at once. The use is made in a child run of this test,
+        // which has to die of it.
+        QFETCH(QString, use);
+        static const char* const kChild = "KELVARA_TEST_OFF_GUI_THREAD";
+        if (qEnvironmentVariableIsSet(kChild)) {
+            vexaEngine engine(platform::FolderItem(), nullptr, platform::Picture());
+            std::thread([&] {
+                if (use == QLatin1String("prepared"))
+                    (void)engine.prepared();
+                else if (use == QLatin1String("release"))
+                    engine.releaseFramesBeforeLast();
+                else if (use == QLatin1String("createVexa"))
+                    engine.createVexa(platform::FolderItem(), 400);
+                else
+                    (void)vexaEngine::analyseColor(platform::Picture());
+            }).join();
+            QFAIL("the use off the GUI thread went unchecked");
+        }
+#if defined(QT_NO_DEBUG) && !defined(QT_FORCE_ASSERTS)
+        QSKIP("the GUI-thread checks are compiled out of this build");
+#endif
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QTEST_DISABLE_CORE_DUMP"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("guiOnlyMembersAreCheckedOffTheGuiThread:") +
+                     QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("used off the GUI thread")), qPrintable(output));
     }
 
     void stopWhileWaitingForTheGuiEndsCleanly()

@@ -1,6 +1,7 @@
 // The development frames and the window's shape: 401 frames, paper at level 0, the tinted photo
 // and the red mark at level 400, a shape that shows exactly the turned card, frames made on
-// demand that are the same every time, and their release after the final save.
+// demand that are the same every time and from several threads at once, and their release after
+// the final save.
 
 #include "helper_engine.h"
 
@@ -15,9 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using enginetest::colourDistance;
 
@@ -43,7 +47,7 @@ private slots:
                                                    enginetest::noiseImage(QSize(1400, 1300), 11));
         m_window = std::make_unique<WindowVexa>(platform::FolderItem(path), platform::Picture());
         QVERIFY(enginetest::waitForEngine(engine()));
-        QCOMPARE(engine().degree, 0);
+        QCOMPARE(engine().prepared().degree, 0);
     }
 
     void cleanupTestCase()
@@ -55,18 +59,18 @@ private slots:
 
     void exactly401Frames()
     {
-        QCOMPARE(engine().VignetteZorvik.count(), 401);
-        QVERIFY(engine().VignetteZorvik[-1].isNull());
-        QVERIFY(engine().VignetteZorvik[401].isNull());
+        QCOMPARE(engine().prepared().VignetteZorvik.count(), 401);
+        QVERIFY(engine().prepared().VignetteZorvik[-1].isNull());
+        QVERIFY(engine().prepared().VignetteZorvik[401].isNull());
         for (int i : {0, 1, 200, 399, 400}) {
-            const platform::Picture frame = engine().VignetteZorvik[i];
+            const platform::Picture frame = engine().prepared().VignetteZorvik[i];
             QCOMPARE(frame.size(), QSize(250, 250));
         }
     }
 
     void levelZeroIsPlainPaper()
     {
-        const platform::Picture frame = engine().VignetteZorvik[0];
+        const platform::Picture frame = engine().prepared().VignetteZorvik[0];
         // The photo window of the card lies at (10, 10), 131 x 135; away from its rim it is paper.
         for (int y = 14; y < 10 + 135 - 4; y += 7)
             for (int x = 14; x < 10 + 131 - 4; x += 7)
@@ -77,18 +81,18 @@ private slots:
 
     void lastLevelShowsTheTintedPhoto()
     {
-        const platform::Picture thumbnail = globals::globalResizePicture2(engine().gOriginal, 131, 135, Qt::black,
-                                                                          false, false, true, true, 0, Qt::black);
-        const platform::Picture tinted =
-            platform::ChangeContrastMBS(thumbnail, engine().colorR, engine().colorG, engine().colorB);
-        const platform::Picture frame = engine().VignetteZorvik[400];
+        const platform::Picture thumbnail = globals::globalResizePicture2(
+            engine().prepared().gOriginal, 131, 135, Qt::black, false, false, true, true, 0, Qt::black);
+        const platform::Picture tinted = platform::ChangeContrastMBS(
+            thumbnail, engine().prepared().colorR, engine().prepared().colorG, engine().prepared().colorB);
+        const platform::Picture frame = engine().prepared().VignetteZorvik[400];
         // In the middle of the photo the vignetting leaves it as it is.
         for (int y = 50; y < 100; y += 5)
             for (int x = 45; x < 85; x += 5)
                 QVERIFY2(colourDistance(frame.image.pixel(10 + x, 10 + y), tinted.image.pixel(x, y)) <= 1,
                          qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         // Half-way the photo is half emerged from the paper.
-        const platform::Picture half = engine().VignetteZorvik[200];
+        const platform::Picture half = engine().prepared().VignetteZorvik[200];
         const QRgb p = half.image.pixel(10 + 65, 10 + 67);
         const QRgb t = tinted.image.pixel(65, 67);
         QVERIFY(std::abs(qRed(p) - (qRed(t) + 142) / 2) <= 2);
@@ -111,24 +115,49 @@ private slots:
         QVERIFY(lowest < 64);
         const QPoint at = QPoint(100, 150) + darkest;
         const QRgb red = qRgb(190, 0, 39);
-        QVERIFY(colourDistance(engine().VignetteZorvik[400].image.pixel(at), red) <= lowest + 2);
-        QVERIFY(colourDistance(engine().VignetteZorvik[399].image.pixel(at), red) > 60);
-        QVERIFY(colourDistance(engine().VignetteZorvik[0].image.pixel(at), red) > 60);
+        QVERIFY(colourDistance(engine().prepared().VignetteZorvik[400].image.pixel(at), red) <= lowest + 2);
+        QVERIFY(colourDistance(engine().prepared().VignetteZorvik[399].image.pixel(at), red) > 60);
+        QVERIFY(colourDistance(engine().prepared().VignetteZorvik[0].image.pixel(at), red) > 60);
     }
 
     void framesMadeOnDemandAreTheSameEveryTime()
     {
-        const QImage first = engine().VignetteZorvik[137].image.copy();
+        const QImage first = engine().prepared().VignetteZorvik[137].image.copy();
         for (int i : {0, 400, 13, 399, 250})
-            (void)engine().VignetteZorvik[i];
-        QCOMPARE(engine().VignetteZorvik[137].image, first);
+            (void)engine().prepared().VignetteZorvik[i];
+        QCOMPARE(engine().prepared().VignetteZorvik[137].image, first);
         // And neighbouring levels do differ.
-        QVERIFY(engine().VignetteZorvik[137].image != engine().VignetteZorvik[138].image);
+        QVERIFY(engine().prepared().VignetteZorvik[137].image != engine().prepared().VignetteZorvik[138].image);
+    }
+
+    void framesReadFromSeveralThreadsAtOnce()
+    {
+        // Reading a frame changes nothing in the set: threads reading the same set at once, each
+        // in its own order, get the frames a single reader gets.
+        const frames::FrameSet& set = engine().prepared().VignetteZorvik;
+        const std::vector<int> levels{0, 1, 137, 138, 399, 400};
+        std::vector<QImage> alone;
+        for (int level : levels)
+            alone.push_back(set[level].image.copy());
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> readers;
+        for (size_t reader = 0; reader < 4; ++reader)
+            readers.emplace_back([&, reader] {
+                for (int round = 0; round < 25; ++round)
+                    for (size_t k = 0; k < levels.size(); ++k) {
+                        const size_t at = (k * (reader + 1) + round) % levels.size();
+                        if (set[levels[at]].image != alone[at])
+                            ++wrong;
+                    }
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void shapeAtTiltZero()
     {
-        const QImage mask = engine().VignetteZorvikMask.image;
+        const QImage mask = engine().prepared().VignetteZorvikMask.image;
         QCOMPARE(mask.size(), QSize(250, 250));
         for (int y = 0; y < 250; y += 3)
             for (int x = 0; x < 250; x += 3) {
@@ -195,11 +224,11 @@ private slots:
     void releaseKeepsOnlyTheLastFrame()
     {
         // Last: it changes the shared print.
-        engine().VignetteZorvik.releaseFramesBeforeLast();
-        QCOMPARE(engine().VignetteZorvik.count(), 401);
-        QVERIFY(engine().VignetteZorvik[0].isNull());
-        QVERIFY(engine().VignetteZorvik[399].isNull());
-        QVERIFY(!engine().VignetteZorvik[400].isNull());
+        engine().releaseFramesBeforeLast();
+        QCOMPARE(engine().prepared().VignetteZorvik.count(), 401);
+        QVERIFY(engine().prepared().VignetteZorvik[0].isNull());
+        QVERIFY(engine().prepared().VignetteZorvik[399].isNull());
+        QVERIFY(!engine().prepared().VignetteZorvik[400].isNull());
     }
 };
 

@@ -107,10 +107,10 @@ private slots:
         QCOMPARE(savedPrints(), QStringList{QStringLiteral("photo-vexa.jpg")});
         QCOMPARE(window->fSAVE.name(), QStringLiteral("photo-vexa.jpg"));
         // The final save lets go of every frame but the last, which stays on show.
-        QVERIFY(window->vexaThread->VignetteZorvik[0].isNull());
-        QVERIFY(!window->vexaThread->VignetteZorvik[400].isNull());
+        QVERIFY(window->vexaThread->prepared().VignetteZorvik[0].isNull());
+        QVERIFY(!window->vexaThread->prepared().VignetteZorvik[400].isNull());
         QCOMPARE(window->shapeImage().pixel(75, 77) | 0xFF000000u,
-                 window->vexaThread->VignetteZorvik[400].image.pixel(75, 77) | 0xFF000000u);
+                 window->vexaThread->prepared().VignetteZorvik[400].image.pixel(75, 77) | 0xFF000000u);
     }
 
     void shake_data()
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(window->pos(), origin + QPoint(moved, 0));
         if (expectedLevel != startLevel) // the shaken level shows
             QCOMPARE(window->shapeImage().pixel(75, 77) | 0xFF000000u,
-                     window->vexaThread->VignetteZorvik[expectedLevel].image.pixel(75, 77) | 0xFF000000u);
+                     window->vexaThread->prepared().VignetteZorvik[expectedLevel].image.pixel(75, 77) | 0xFF000000u);
         m_now += 100;
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(dragX.last(), 40));
         QCOMPARE(window->cursor().shape(), Qt::OpenHandCursor);
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(savedPrints(), QStringList{QStringLiteral("photo-vexa.jpg")});
         QCOMPARE(window->timer_tempo.mode(), int(platform::Timer::ModeMultiple));
         QCOMPARE(window->numero_de_vexa, 150);
-        QVERIFY(!window->vexaThread->VignetteZorvik[0].isNull()); // a sample keeps every frame
+        QVERIFY(!window->vexaThread->prepared().VignetteZorvik[0].isNull()); // a sample keeps every frame
 
         // Once developed, a double release does nothing.
         window->numero_de_vexa = 400;
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(window->timer_tempo.mode(), int(platform::Timer::ModeOff));
         QCOMPARE(window->numero_de_vexa, 400);
         QCOMPARE(window->shapeImage().pixel(75, 77) | 0xFF000000u,
-                 window->vexaThread->VignetteZorvik[400].image.pixel(75, 77) | 0xFF000000u);
+                 window->vexaThread->prepared().VignetteZorvik[400].image.pixel(75, 77) | 0xFF000000u);
         QCOMPARE(savedPrints(), QStringList{QStringLiteral("photo-vexa.jpg")});
         QCOMPARE(reveals(), QStringList{window->fSAVE.absolutePath()});
 
@@ -277,7 +277,7 @@ private slots:
         window->contextualMenuAction(QStringLiteral("instant"));
         QCOMPARE(savedPrints(), QStringList{QStringLiteral("photo-vexa.jpg")});
         QCOMPARE(window->timer_tempo.mode(), int(platform::Timer::ModeMultiple));
-        QVERIFY(!window->vexaThread->VignetteZorvik[0].isNull());
+        QVERIFY(!window->vexaThread->prepared().VignetteZorvik[0].isNull());
         QCOMPARE(reveals().size(), 1);
 
         // At the last level no sample is made, but the reveal still runs.
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(first.isVisible());
         QCOMPARE(second.engineState(), PrintJob::kNotRunning);
         QVERIFY(!second.isVisible());
-        QVERIFY(second.vexaThread->VignetteZorvik.isEmpty());
+        QVERIFY(second.vexaThread->prepared().VignetteZorvik.isEmpty());
     }
 
     void pointerEnterAndLeave()

@@ -68,7 +68,7 @@ private slots:
         WindowVexa window{platform::FolderItem(path), platform::Picture()};
         QVERIFY(enginetest::waitForEngine(*window.vexaThread));
         window.timer_tempo.setMode(platform::Timer::ModeOff);
-        const int degree = window.vexaThread->degree;
+        const int degree = window.vexaThread->prepared().degree;
 
         for (int level : {0, 100, 200, 400}) {
             window.numero_de_vexa = level;
@@ -85,13 +85,14 @@ private slots:
             // The window's far corner is see-through; the card's middle is not.
             QCOMPARE(seen.pixel(249, 249), qRgb(128, 128, 128));
             QCOMPARE(qAlpha(window.shapeImage().pixel(249, 249)), 0);
-            const QRgb middle = window.shapeImage().pixel(window.vexaThread->VignetteZorvikMask.width() / 2 - 50,
-                                                          window.vexaThread->VignetteZorvikMask.height() / 2 - 40);
+            const QRgb middle =
+                window.shapeImage().pixel(window.vexaThread->prepared().VignetteZorvikMask.width() / 2 - 50,
+                                          window.vexaThread->prepared().VignetteZorvikMask.height() / 2 - 40);
             QCOMPARE(qAlpha(middle), 255);
             if (level == 0 && degree == 0)
                 QCOMPARE(seen.pixel(75, 77), qRgb(142, 94, 29));
         }
-        QCOMPARE(window.vexaThread->VignetteZorvikMask.size(), QSize(250, 250));
+        QCOMPARE(window.vexaThread->prepared().VignetteZorvikMask.size(), QSize(250, 250));
         resetModuleState();
         m_desktop.reset();
     }
@@ -118,13 +119,14 @@ private slots:
         WindowVexa window{platform::FolderItem(path), platform::Picture()};
         QVERIFY(enginetest::waitForEngine(*window.vexaThread));
         window.timer_tempo.setMode(platform::Timer::ModeOff);
-        QVERIFY(std::abs(window.vexaThread->degree) >= 10);
+        QVERIFY(std::abs(window.vexaThread->prepared().degree) >= 10);
 
         QImage desktop(window.size(), QImage::Format_RGB32);
         desktop.fill(under);
         QPainter(&desktop).drawImage(0, 0, window.shapeImage());
-        keep(desktop,
-             QStringLiteral("edge-tilt%1-over-%2.png").arg(window.vexaThread->degree).arg(under.name().mid(1)));
+        keep(desktop, QStringLiteral("edge-tilt%1-over-%2.png")
+                          .arg(window.vexaThread->prepared().degree)
+                          .arg(under.name().mid(1)));
 
         const QImage& shape = window.shapeImage();
         int edgePixels = 0;

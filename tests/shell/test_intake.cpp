@@ -120,11 +120,11 @@ private slots:
         driveQueue();
         for (int i = 0; i < 10; ++i) {
             QVERIFY2(job(i).isVisible(), qPrintable(QString::number(i)));
-            QCOMPARE(job(i).vexaThread->VignetteZorvik.count(), 401);
+            QCOMPARE(job(i).vexaThread->prepared().VignetteZorvik.count(), 401);
         }
         for (int i = 10; i < 12; ++i) {
             QVERIFY(!job(i).isVisible());
-            QVERIFY(job(i).vexaThread->VignetteZorvik.isEmpty());
+            QVERIFY(job(i).vexaThread->prepared().VignetteZorvik.isEmpty());
         }
         const QString empty = message(QStringLiteral("Cartridge empty ! Please quit and relaunch the software ;)"));
         QCOMPARE(shownLog(), (QStringList{beep(), empty, beep(), empty}));

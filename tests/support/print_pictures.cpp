@@ -1,7 +1,7 @@
 #include "print_pictures.h"
 
 #include "engine/data_package.h"
-#include "engine/print_composer.h"
+#include "engine/print_geometry.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
 #include "shell/resources/resources.h"
@@ -28,16 +28,15 @@ QImage frameStandIn()
     image.fill(QColor(238, 234, 224));
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(compose::kPhotoLeft, compose::kPhotoTop, compose::kPhotoWidth, compose::kPhotoHeight,
-                     Qt::transparent);
+    painter.fillRect(printGeometry::kPhotoWindow, Qt::transparent);
     return image;
 }
 
 QImage vignettingStandIn()
 {
     QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
-    const double halfWidth = compose::kPhotoWidth / 2.0, halfHeight = compose::kPhotoHeight / 2.0;
-    const double cx = compose::kPhotoLeft + halfWidth, cy = compose::kPhotoTop + halfHeight;
+    const double halfWidth = printGeometry::kPhotoWidth / 2.0, halfHeight = printGeometry::kPhotoHeight / 2.0;
+    const double cx = printGeometry::kPhotoLeft + halfWidth, cy = printGeometry::kPhotoTop + halfHeight;
     const double reach = std::hypot(halfWidth, halfHeight);
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
