@@ -2,6 +2,7 @@
 
 #include "engine/composition.h"
 #include "engine/data_package.h"
+#include "engine/engine_log.h"
 #include "engine/resizer.h"
 #include "engine/window_vexa.h"
 #include "metadata/exif_read.h"
@@ -151,6 +152,13 @@ void vexaEngine::init()
     }
     // A sliver the enlargement would blow up beyond any memory is refused like an unreadable file.
     if (gOriginal.isNull() || !frames::enlargementIsSane(gOriginal.size())) {
+        // The decoders have logged why they refused a photo they could not read.
+        const QString reason = gOriginal.isNull() ? QStringLiteral("unreadable")
+                                                  : QStringLiteral("%1 x %2 pixels, too narrow to enlarge")
+                                                        .arg(gOriginal.width())
+                                                        .arg(gOriginal.height());
+        qCDebug(lcEngine, "picture refused: %s: %s", qUtf8Printable(f.isNull() ? gFichier : f.absolutePath()),
+                qUtf8Printable(reason));
         gOriginal = {};
         showMessage(true, QStringLiteral("Picture file invalid !"));
         return;
@@ -207,6 +215,8 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
             return;
         gOriginal = platform::ScaleMBS(gOriginal, size->width(), size->height(), true);
         if (gOriginal.isNull()) {
+            qCWarning(lcEngine, "picture refused: %s: out of memory enlarging it to %d x %d pixels",
+                      qUtf8Printable(gFichier), size->width(), size->height());
             showMessage(true, QStringLiteral("Picture file invalid !"));
             return;
         }
