@@ -12,7 +12,7 @@ mkdir -p "$out/corpus" "$out/seeds" "$here/metadata_crashes"
 
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" $(pkg-config --cflags Qt6Core) \
-  "$here/metadata_fuzz.cpp" "$root"/src/metadata/*.cpp \
+  "$here/metadata_fuzz.cpp" "$root"/src/metadata/*.cpp "$root/src/platform/base/swallowed.cpp" \
   $(pkg-config --libs Qt6Core) -o "$out/metadata_fuzz"
 
 # Seeds: every sample photo as it is (way 0) and each regression input.

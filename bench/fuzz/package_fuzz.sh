@@ -9,7 +9,7 @@ mkdir -p "$out/corpus"
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root/src" $(pkg-config --cflags Qt6Core Qt6Gui) \
     "$root/bench/fuzz/package_fuzz.cpp" "$root/bench/fuzz/package_fuzz_stubs.cpp" \
-    "$root/src/engine/data_package.cpp" "$root/src/platform/desktop/folder_item.cpp" \
+    "$root/src/engine/data_package.cpp" "$root/src/engine/engine_log.cpp" "$root/src/platform/desktop/folder_item.cpp" \
     $(pkg-config --libs Qt6Core Qt6Gui) -o "$out/package_fuzz"
 # Seeds: an empty package and one with two small entries.
 printf 'DTCC\000\000\000\000' > "$out/corpus/empty"

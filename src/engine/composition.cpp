@@ -1,9 +1,11 @@
 #include "engine/composition.h"
 
 #include "engine/data_package.h"
+#include "engine/engine_log.h"
 #include "engine/jpeg_exporter_event.h"
 #include "engine/print_composer.h"
 #include "engine/print_destination.h"
+#include "platform/base/swallowed.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/special_folders.h"
 #include "shell/filetypes/file_types.h"
@@ -135,12 +137,15 @@ void createVexa(const PreparedPrint& print, const platform::FolderItem& f, doubl
     try {
         composeAndSave(print, f, level, host);
     } catch (const NilObjectException&) {
+        platform::logSwallowed(lcEngine(), "print not saved (missing)", print.gFichier);
         try {
             platform::desktop().messageBox(QStringLiteral("Nil Object Exception >> Thread VexaEngine Error"));
         } catch (...) {
+            platform::logSwallowed(lcEngine(), "message box not shown", print.gFichier);
         }
     } catch (...) {
-        // Any other failure ends the save without a word.
+        // Any other failure ends the save without a word to the user.
+        platform::logSwallowed(lcEngine(), "print save ended early", print.gFichier);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/data_package.h"
 
+#include "engine/engine_log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
@@ -53,29 +54,36 @@ bool readPackage(QIODevice& device, Dictionary& into)
 {
     FieldReader in(device);
     const auto magic = in.bytes(4);
-    if (!magic || !platform::sameText(QString::fromLatin1(*magic), QString::fromLatin1(kMagic)))
+    if (!magic || !platform::sameText(QString::fromLatin1(*magic), QString::fromLatin1(kMagic))) {
+        qCDebug(lcEngine, "data package refused: no %s mark", kMagic);
         return false;
+    }
     const auto count = in.bigEndian<qint32>();
     if (!count)
         return true; // the magic alone: a readable package without entries
+    // A damaged entry ends the reading; the entries before it stay.
+    const auto stop = [&](qint32 entry, const char* reason) {
+        qCDebug(lcEngine, "data package read up to entry %d of %d: %s", entry + 1, *count, reason);
+        return true;
+    };
     for (qint32 i = 0; i < *count; ++i) {
         const auto valueLength = in.bigEndian<quint64>();
         const auto keyByte = in.bytes(1);
         if (!valueLength || !keyByte)
-            break;
+            return stop(i, "entry header cut short");
         const int keyLength = qint8(keyByte->at(0)); // sign-extended: 128 and up read negative
         if (keyLength < 0)
-            break;
+            return stop(i, "negative name length");
         // Only the low 32 bits count, as a signed number.
         const qint32 length = qint32(quint32(*valueLength & 0xFFFFFFFFu));
         if (length < 0)
-            break;
+            return stop(i, "negative value length");
         const auto key = in.bytes(keyLength);
         if (!key)
-            break;
+            return stop(i, "name cut short");
         auto value = in.bytes(length);
         if (!value)
-            break;
+            return stop(i, "value cut short");
         const QString name = QString::fromLatin1(QByteArray::fromBase64(*key));
         into.insert(platform::CaseInsensitiveKey{name}, std::move(*value)); // the last one wins
     }
@@ -103,11 +111,15 @@ bool extractFiles()
 {
     init();
     const QString path = packagePath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        qCDebug(lcEngine, "data package not read: no application bundle");
         return false;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcEngine, "data package not read: %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
+    }
     return readPackage(file, *datasDict);
 }
 
@@ -178,11 +190,14 @@ void loadPicture(const QString& entry, platform::PngPicture& into, const QString
     const auto& dict = *datasPackager::datasDict;
     const auto it = dict.constFind(platform::CaseInsensitiveKey{entry});
     if (it == dict.constEnd()) {
+        qCDebug(lcEngine, "data package picture missing: %s", qUtf8Printable(entry));
         platform::desktop().messageBox(missingMessage);
         return;
     }
     // Stored as decoded: bytes that are no PNG leave a null picture, without a message.
     into = platform::pngFromBytes(it.value(), 0.0);
+    if (into.isNull())
+        qCDebug(lcEngine, "data package picture not loaded: %s", qUtf8Printable(entry)); // the decoder logs why
 }
 } // namespace
 

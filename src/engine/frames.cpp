@@ -1,6 +1,7 @@
 #include "engine/frames.h"
 
 #include "engine/print_geometry.h"
+#include "engine/engine_log.h"
 #include "platform/base/text.h"
 
 #include <QFileInfo>
@@ -73,8 +74,10 @@ inline QRgb colourAt(const platform::Picture& p, int x, int y)
 platform::Picture decodePhoto(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() == 0)
+    if (!info.isFile() || info.size() == 0) {
+        qCDebug(lcEngine, "photo not decoded: %s: not a file, or an empty one", qUtf8Printable(path));
         return {};
+    }
     platform::JpegDecodeOptions options;
     options.allowDamaged = false;
     // Both sides at least 1252, so the reduced photo still covers 1216 x 1252 either way round

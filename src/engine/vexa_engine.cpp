@@ -2,6 +2,7 @@
 
 #include "engine/composition.h"
 #include "engine/data_package.h"
+#include "engine/engine_log.h"
 #include "engine/resizer.h"
 #include "engine/window_vexa.h"
 #include "metadata/exif_read.h"
@@ -183,6 +184,14 @@ void vexaEngine::init()
     }
     // A sliver the enlargement would blow up beyond any memory is refused like an unreadable file.
     if (m_work.gOriginal.isNull() || !frames::enlargementIsSane(m_work.gOriginal.size())) {
+        // The decoders have logged why they refused a photo they could not read.
+        const QString reason = m_work.gOriginal.isNull() ? QStringLiteral("unreadable")
+                                                  : QStringLiteral("%1 x %2 pixels, too narrow to enlarge")
+                                                        .arg(m_work.gOriginal.width())
+                                                        .arg(m_work.gOriginal.height());
+        qCDebug(lcEngine, "picture refused: %s: %s", qUtf8Printable(f.isNull() ? m_work.gFichier : f.absolutePath()),
+                qUtf8Printable(reason));
+        m_work.gOriginal = {};
         showMessage(true, QStringLiteral("Picture file invalid !"));
         return;
     }
@@ -242,6 +251,8 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
             return;
         m_work.gOriginal = platform::ScaleMBS(m_work.gOriginal, size->width(), size->height(), true);
         if (m_work.gOriginal.isNull()) {
+            qCWarning(lcEngine, "picture refused: %s: out of memory enlarging it to %d x %d pixels",
+                      qUtf8Printable(m_work.gFichier), size->width(), size->height());
             showMessage(true, QStringLiteral("Picture file invalid !"));
             return;
         }

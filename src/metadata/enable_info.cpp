@@ -1,6 +1,8 @@
 #include "metadata/enable_info.h"
 
 #include "metadata/byte_stream.h"
+#include "metadata/metadata_log.h"
+#include "platform/base/swallowed.h"
 #include "platform/base/text.h"
 
 #include <QFileInfo>
@@ -115,6 +117,7 @@ QString ii_GetFileType(const QString& filePath)
         if (!byMagic.isEmpty())
             return byMagic;
     } catch (...) {
+        platform::logSwallowed(lcMetadata(), "file type not read", filePath);
         return QStringLiteral("Error");
     }
 

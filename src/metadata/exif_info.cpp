@@ -2,7 +2,9 @@
 
 #include "metadata/byte_stream.h"
 #include "metadata/enable_info.h"
+#include "metadata/metadata_log.h"
 #include "metadata/tiff_walk.h"
+#include "platform/base/swallowed.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace EXIFInfo {
 
@@ -17,8 +21,9 @@ thread_local std::optional<Dictionary> Info;
 
 namespace {
 
+// Its text is the reason, for the developer's log.
 struct ReadFailed : std::runtime_error {
-    ReadFailed() : std::runtime_error("EXIF read failed") {}
+    explicit ReadFailed(const std::string& reason) : std::runtime_error(reason) {}
 };
 
 void setKey(Dictionary& d, const char* key, const QVariant& value)
@@ -51,7 +56,7 @@ std::unique_ptr<QTemporaryFile> writeTemporary(const QByteArray& block)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("kelvara-exif-XXXXXX.temp")));
     if (!file->open() || file->write(block) != block.size() || !file->flush())
-        throw ReadFailed();
+        throw ReadFailed("temporary file not written: " + file->errorString().toStdString());
     file->close();
     return file;
 }
@@ -125,7 +130,7 @@ std::optional<const char*> read(Dictionary& d, const QString& filePath, int32_t&
     auto followTemporary = [&](const QByteArray& block) {
         temporary = writeTemporary(block);
         if (!stream.open(temporary->fileName()))
-            throw ReadFailed();
+            throw ReadFailed("temporary file not opened");
         headerPosition = 1;
         blockEnd = stream.size();
     };
@@ -133,7 +138,7 @@ std::optional<const char*> read(Dictionary& d, const QString& filePath, int32_t&
         followTemporary(forkBlock);
     } else if (platform::sameText(typeCode, QStringLiteral("EPSF"))) {
         if (!opened)
-            throw ReadFailed();
+            throw ReadFailed("file not opened");
         const QByteArray block = EPSGetEXIF(EnableInfo::ii_EPSGetIRB(stream));
         stream.close();
         if (block.isEmpty())
@@ -172,9 +177,12 @@ Reading readPhoto(const QString& filePath)
     InitEXIFInfoDictionary();
     Reading result{*Info};
     try {
-        if (const auto error = read(result.info, filePath, result.ifd0OnlyOrientation))
+        if (const auto error = read(result.info, filePath, result.ifd0OnlyOrientation)) {
+            qCDebug(lcMetadata, "EXIF not read: %s: %s", qUtf8Printable(filePath), *error);
             setKey(result.info, "Error", QString::fromLatin1(*error));
+        }
     } catch (...) {
+        platform::logSwallowed(lcMetadata(), "EXIF not read", filePath);
         setKey(result.info, "Error", QString::fromLatin1(kErrorReading));
     }
     Info = result.info;

@@ -4,6 +4,7 @@
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
 #include "platform/base/text.h"
+#include "settings/settings_log.h"
 #include "shell/state/state.h"
 
 #include <QDir>
@@ -105,8 +106,8 @@ struct Entry {
 };
 
 // Parses the whole document before anything is assigned, so a file that turns out not to be
-// well-formed changes no setting. Returns nothing in that case.
-std::optional<std::vector<Entry>> rootChildren(const QByteArray& bytes)
+// well-formed changes no setting. Returns nothing in that case, and says why in `error`.
+std::optional<std::vector<Entry>> rootChildren(const QByteArray& bytes, QString& error)
 {
     QXmlStreamReader xml(bytes);
     xml.setNamespaceProcessing(false);
@@ -160,8 +161,13 @@ std::optional<std::vector<Entry>> rootChildren(const QByteArray& bytes)
             --depth;
         }
     }
-    if (xml.hasError())
+    if (xml.hasError()) {
+        error = QStringLiteral("%1 (line %2, column %3)")
+                    .arg(xml.errorString())
+                    .arg(xml.lineNumber())
+                    .arg(xml.columnNumber());
         return std::nullopt;
+    }
     return entries;
 }
 
@@ -193,9 +199,20 @@ Assign readerFor(const QString& name)
     return nullptr;
 }
 
+void logNotWritten(const QSaveFile& file)
+{
+    qCDebug(lcSettings, "preference file not written: %s: %s", qUtf8Printable(file.fileName()),
+            qUtf8Printable(file.errorString()));
+}
+
 void showSaveError()
 {
     platform::desktop().messageBox(QStringLiteral("Error : Impossible to save preferences !!! (#2)"));
+}
+
+void logNotRead(const QString& path, const QString& reason)
+{
+    qCDebug(lcSettings, "preference file not read: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
 }
 
 void showOups()
@@ -239,14 +256,17 @@ void CreatePref()
     const QByteArray bytes = serialisedSettings();
     QSaveFile out(file.absolutePath());
     if (!out.open(QIODevice::WriteOnly)) {
+        logNotWritten(out);
         showSaveError();
         return;
     }
     out.write(bytes);
     if (beforeCommitHook())
         beforeCommitHook()(out);
-    if (!out.commit())
+    if (!out.commit()) {
+        logNotWritten(out);
         showSaveError();
+    }
     // Linux files carry no creator or type codes.
 }
 
@@ -254,6 +274,7 @@ void ReadPref()
 {
     const platform::FolderItem folder = platform::preferencesFolder();
     if (folder.isNull()) {
+        qCDebug(lcSettings, "preference file not read: no configuration folder");
         showOups();
         return;
     }
@@ -266,16 +287,23 @@ void ReadPref()
     }
 
     QFile in(file.absolutePath());
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        logNotRead(in.fileName(), in.errorString());
         return;
-    const std::optional<std::vector<Entry>> entries = rootChildren(in.readAll());
-    if (!entries)
+    }
+    QString error;
+    const std::optional<std::vector<Entry>> entries = rootChildren(in.readAll(), error);
+    if (!entries) {
+        logNotRead(in.fileName(), error);
         return;
+    }
     for (const Entry& entry : *entries) {
         const Assign assign = readerFor(entry.name);
         if (!assign)
             continue;
         if (!entry.firstValue) {
+            qCDebug(lcSettings, "preference file read in part: %s: %s is empty; the rest is not read",
+                    qUtf8Printable(in.fileName()), qUtf8Printable(entry.name));
             showOups();
             return;
         }

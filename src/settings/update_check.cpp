@@ -2,6 +2,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/base/text.h"
+#include "settings/settings_log.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +27,11 @@ internetSoftVersion::internetSoftVersion(const VersionFields& version, QObject* 
                 deleteLater();
             });
     // A failed check is not the user's concern: nothing is shown and nothing is retried.
-    connect(this, &platform::HTTPSocket::error, this, [this] { deleteLater(); });
+    connect(this, &platform::HTTPSocket::error, this, [this](platform::HttpFailure, const QString& detail) {
+        qCDebug(lcSettings, "update check without result: %s: %s", qUtf8Printable(url().toString()),
+                qUtf8Printable(detail));
+        deleteLater();
+    });
 }
 
 QString internetSoftVersion::ownNumber(const VersionFields& version)
@@ -47,16 +52,20 @@ QString internetSoftVersion::remoteNumber(const QString& field0)
 void internetSoftVersion::Event_PageReceived(const QString& url, int httpStatus,
                                              const platform::InternetHeaders& headers, const QString& content)
 {
-    Q_UNUSED(url);
     Q_UNUSED(headers);
-    if (httpStatus != 200)
+    if (httpStatus != 200) {
+        qCDebug(lcSettings, "update check without result: %s: HTTP status %d", qUtf8Printable(url), httpStatus);
         return;
+    }
 
     const QString field0 = content.section(QLatin1String(softVersionSeparator), 0, 0);
     const double own = platform::val(ownNumber(m_version));
     const double remote = platform::val(remoteNumber(field0));
-    if (!(own < remote))
+    if (!(own < remote)) {
+        qCDebug(lcSettings, "update check: no newer version: %s offers \"%s\", this is %s", qUtf8Printable(url),
+                qUtf8Printable(field0.left(40)), qUtf8Printable(ownNumber(m_version)));
         return;
+    }
 
     platform::MessageDialog dialog;
     dialog.icon = 1;

@@ -3,8 +3,10 @@
 #include "engine/window_vexa.h"
 #include "platform/desktop/desktop.h"
 #include "platform/picture/picture.h"
+#include "platform/base/swallowed.h"
 #include "platform/base/text.h"
 #include "shell/filetypes/file_types.h"
+#include "shell/shell_log.h"
 #include "shell/state/state.h"
 #include "shell/strings/strings.h"
 
@@ -25,8 +27,10 @@ void createPrint(const platform::FolderItem& file, const platform::Picture& pict
     globalsData::wind_instance.push_back(std::move(window));
 }
 
-void refuseForEmptyCartridge()
+// `photo` names the photo in the log.
+void refuseForEmptyCartridge(const QString& photo)
 {
+    qCDebug(lcShell, "photo refused: %s: the cartridge is empty", qUtf8Printable(photo));
     platform::desktop().beep();
     platform::desktop().messageBox(globalsData::cartridgeEmpty());
 }
@@ -54,18 +58,22 @@ void OpenFile()
     if (globalsData::gTotalDevelopment >= 0)
         createPrint(file, {});
     else
-        refuseForEmptyCartridge();
+        refuseForEmptyCartridge(file.absolutePath());
 }
 
 void createFromClipboard()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QImage image = clipboard ? clipboard->image() : QImage();
-    if (image.isNull())
+    if (image.isNull()) {
+        qCDebug(lcShell, "clipboard print refused: no picture on the clipboard");
         return;
+    }
     globalsData::gTotalDevelopment = globalsData::gTotalDevelopment - 1;
     if (globalsData::gTotalDevelopment >= 0)
         createPrint({}, platform::Picture(image.convertToFormat(QImage::Format_RGB32)));
+    else
+        qCDebug(lcShell, "clipboard print refused: the cartridge is empty");
 }
 
 bool reloadCartridge(const platform::FolderItem& file)
@@ -89,7 +97,7 @@ void openDocument(const platform::FolderItem& file)
     if (file.isNull())
         return;
     if (globalsData::gTotalDevelopment < 0) {
-        refuseForEmptyCartridge();
+        refuseForEmptyCartridge(file.absolutePath());
         return;
     }
     createPrint(file, {});
@@ -99,8 +107,10 @@ void dropFiles(const QStringList& paths)
 {
     // Any failure ends the drop silently; windows already queued stay queued. The engines run
     // on their own threads, so the drop needs no pause between items.
+    QString current;
     try {
         for (const QString& path : paths) {
+            current = path;
             const platform::FolderItem file = itemForPath(path);
             if (file.isNull())
                 continue; // an item that carries no file
@@ -108,6 +118,7 @@ void dropFiles(const QStringList& paths)
                 createPrint(file, {});
         }
     } catch (...) {
+        platform::logSwallowed(lcShell(), "drop ended", current);
     }
 }
 
@@ -126,7 +137,7 @@ void ThreadInspector_Action()
     if (globalsData::gTotalDevelopment > 0)
         queue[size_t(current)]->runEngine();
     else
-        refuseForEmptyCartridge();
+        refuseForEmptyCartridge(QStringLiteral("print %1 of the queue").arg(current + 1));
 }
 
 } // namespace intake

@@ -9,6 +9,7 @@
 #include "shell/menu_bar.h"
 #include "shell/filetypes/file_types.h"
 #include "shell/resources/resources.h"
+#include "shell/shell_log.h"
 #include "shell/state/state.h"
 
 #include <QCloseEvent>
@@ -233,9 +234,12 @@ void Window1::dragMoveEvent(QDragMoveEvent* event)
 void Window1::dropEvent(QDropEvent* event)
 {
     QStringList files;
-    for (const QString& file : localFiles(event->mimeData()))
+    for (const QString& file : localFiles(event->mimeData())) {
         if (acceptsFile(file))
             files << file;
+        else
+            qCDebug(lcShell, "dropped file refused: %s: not a type Kelvara opens", qUtf8Printable(file));
+    }
     event->acceptProposedAction();
     if (files.isEmpty())
         return;

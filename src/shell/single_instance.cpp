@@ -1,5 +1,7 @@
 #include "shell/single_instance.h"
 
+#include "shell/shell_log.h"
+
 #include <QCryptographicHash>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -34,14 +36,19 @@ void SingleInstance::listen()
 {
     QLocalServer::removeServer(m_name); // a stale socket of a program that crashed
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(m_name))
+    if (!m_server.listen(m_name)) {
+        // Later launches then start a program of their own instead of handing their photos over.
+        qCDebug(lcShell, "single instance not listening: %s: %s", qUtf8Printable(m_name),
+                qUtf8Printable(m_server.errorString()));
         return;
+    }
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (socket->bytesAvailable() > kMaxMessage) {
+                    qCDebug(lcShell, "documents from another launch refused: more than %lld bytes", kMaxMessage);
                     socket->abort();
                     return;
                 }

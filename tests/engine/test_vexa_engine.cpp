@@ -9,6 +9,7 @@
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
+#include "image_bytes.h"
 #include "platform/base/random.h"
 #include "shell/state/state.h"
 
@@ -31,16 +32,6 @@
 using enginetest::colourDistance;
 
 namespace {
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= uchar(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 // Holds the process's address space to what it maps now plus some room, so that a larger picture
 // cannot be allocated, as on a machine out of memory; lifted again when it goes.
 class AddressSpaceLimit {
@@ -342,12 +333,9 @@ private slots:
         bomb[sof + 7] = char(0xFD);
         bomb[sof + 8] = char(0xE8);
         // A PNG whose header claims 100000 x 100000 RGBA pixels.
-        const QByteArray ihdr = QByteArray::fromHex("49484452000186A0000186A00806000000");
-        const quint32 crc = crc32(ihdr);
-        QByteArray pngBomb = QByteArray::fromHex("89504E470D0A1A0A0000000D") + ihdr;
-        for (int shift : {24, 16, 8, 0})
-            pngBomb += char((crc >> shift) & 0xFF);
-        pngBomb += QByteArray::fromHex("0000000049454E44AE426082");
+        QImage small(4, 4, QImage::Format_ARGB32);
+        small.fill(QColor(10, 20, 30, 40));
+        const QByteArray pngBomb = testsupport::pngClaimingSize(small, 100000, 100000);
         QTest::newRow("text named like a JPEG") << "notes.jpg" << QByteArray("just some text\n") << false;
         QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << false;
         QTest::newRow("truncated") << "cut.jpg" << jpeg.left(jpeg.size() / 3) << false;

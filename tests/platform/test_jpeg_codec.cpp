@@ -10,8 +10,6 @@
 
 #include <jpeglib.h>
 
-#include <cstdint>
-
 using platform::Picture;
 
 namespace {
@@ -28,17 +26,6 @@ QByteArray flat(int components, int colourSpace, std::vector<uchar> sample, int 
     for (int i = 0; i < w * h; ++i)
         samples.insert(samples.end(), sample.begin(), sample.end());
     return fixtures::encodeJpeg(w, h, components, colourSpace, samples, 95);
-}
-
-std::uint32_t crc32(const QByteArray& data)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= uchar(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 QByteArray pngBytes(const QImage& img)
@@ -251,16 +238,8 @@ void TestJpegCodec::pngRefusals()
     QVERIFY(platform::pngFromBytes(QByteArray()).isNull());
 
     // The header claims 60000 x 60000 with a correct checksum: refused from the header alone.
-    QByteArray bomb = bytes;
-    const int ihdr = bomb.indexOf("IHDR");
-    QVERIFY(ihdr > 0);
-    auto put32 = [&bomb](int at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            bomb[at + k] = char((v >> (24 - 8 * k)) & 0xFF);
-    };
-    put32(ihdr + 4, 60000);
-    put32(ihdr + 8, 60000);
-    put32(ihdr + 4 + 13, crc32(bomb.mid(ihdr, 4 + 13)));
+    const QByteArray bomb = testsupport::pngClaimingSize(img, 60000, 60000);
+    QVERIFY(!bomb.isEmpty());
     QVERIFY(platform::pngFromBytes(bomb).isNull());
 }
 

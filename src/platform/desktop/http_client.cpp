@@ -1,6 +1,7 @@
 #include "platform/desktop/http_client.h"
 
 #include "platform/base/text.h"
+#include "platform/desktop/desktop_log.h"
 
 #include <QNetworkProxy>
 #include <QSignalBlocker>
@@ -183,6 +184,7 @@ void HTTPSocket::fail(HttpFailure failure, const QString& detail)
 {
     if (!m_busy)
         return;
+    qCDebug(lcDesktop, "HTTP request failed: %s: %s", qUtf8Printable(m_url.toString()), qUtf8Printable(detail));
     stopSocket();
     QMetaObject::invokeMethod(
         this,

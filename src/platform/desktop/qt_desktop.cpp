@@ -1,12 +1,14 @@
 #include "platform/desktop/qt_desktop.h"
 
 #include "platform/base/run_instance.h"
+#include "platform/desktop/desktop_log.h"
 #include "platform/desktop/window_stack.h"
 
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -160,37 +162,53 @@ void QtDesktop::playSound(const QString& path, int volume)
         if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
             player->deleteLater();
     });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player,
+                     [player, path](QMediaPlayer::Error, const QString& reason) {
+                         qCDebug(lcDesktop, "sound not played: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+                         player->deleteLater();
+                     });
     player->setSource(QUrl::fromLocalFile(path));
     player->play();
 }
 
 void QtDesktop::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        qCDebug(lcDesktop, "address not opened: %s", qUtf8Printable(url.toString()));
 }
 
 bool QtDesktop::openFile(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    qCDebug(lcDesktop, "file not opened: %s", qUtf8Printable(path));
+    return false;
 }
 
 RevealResult QtDesktop::revealInFileManager(const QString& path)
 {
     static const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        qCDebug(lcDesktop, "file not revealed: %s: no session bus: %s", qUtf8Printable(path),
+                qUtf8Printable(bus.lastError().message()));
         return RevealResult::NoFileManager;
+    }
     QDBusConnectionInterface* registry = bus.interface();
     const bool present = registry && (registry->isServiceRegistered(service).value() ||
                                       registry->activatableServiceNames().value().contains(service));
-    if (!present)
+    if (!present) {
+        qCDebug(lcDesktop, "file not revealed: %s: no file manager on the session bus", qUtf8Printable(path));
         return RevealResult::NoFileManager;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ErrorMessage ? RevealResult::Failed : RevealResult::Shown;
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return RevealResult::Shown;
+    qCDebug(lcDesktop, "file not revealed: %s: %s", qUtf8Printable(path), qUtf8Printable(reply.errorMessage()));
+    return RevealResult::Failed;
 }
 
 } // namespace platform

@@ -2,7 +2,9 @@
 // and a size limit checked from the header before anything large is allocated.
 #include "platform/picture/picture.h"
 
+#include "platform/base/swallowed.h"
 #include "platform/picture/jpeg_common.h"
+#include "platform/picture/picture_log.h"
 #include "platform/picture/picture_pixels.h"
 
 #include <QFile>
@@ -125,10 +127,15 @@ void readCmyk(jpeg_decompress_struct& info, QImage& image)
     }
 }
 
-Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options)
+// `source` names the picture in the log: its path, or nothing for bytes in memory.
+Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options, const QString& source)
 {
+    const auto refuse = [&](const char* reason, const QString& detail = {}) {
+        logRefusal("JPEG", source, size, reason, detail);
+        return Picture();
+    };
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return {};
+        return refuse("no JPEG start marker");
     try {
         Decompressor d;
         d.errors.report = [&options](int level, int code, const QString& text) {
@@ -137,36 +144,40 @@ Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options)
         };
         jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
         if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
-            return {};
+            return refuse("no image in the data");
         // Refused before any pixel memory exists: a few bytes may claim gigapixels.
         if (tooLarge(d.info.image_width, d.info.image_height))
-            return {};
+            return refuse("size out of bounds", sizeText(d.info.image_width, d.info.image_height));
 
         const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
         d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA; // BGRA bytes are Format_RGB32
         chooseScale(d.info, options.minimumSize);
         jpeg_start_decompress(&d.info);
         if (tooLarge(d.info.output_width, d.info.output_height))
-            return {};
+            return refuse("decoded size out of bounds", sizeText(d.info.output_width, d.info.output_height));
         if (!cmyk && d.info.output_components != 4)
-            return {};
+            return refuse("unexpected colour components", QString::number(d.info.output_components));
 
         QImage image = allocatePicture(int(d.info.output_width), int(d.info.output_height));
         if (image.isNull())
-            return {};
+            throw std::bad_alloc();
         if (cmyk)
             readCmyk(d.info, image);
         else
             readRgb(d.info, image);
+        // The data ran out and libjpeg could not make up the rest.
         if (d.info.output_scanline < d.info.output_height)
-            return {}; // the data ran out and libjpeg could not make up the rest
+            return refuse(
+                "data ends early",
+                QStringLiteral("%1 of %2 lines decoded").arg(d.info.output_scanline).arg(d.info.output_height));
         jpeg_finish_decompress(&d.info);
         Picture p;
         p.image = std::move(image);
         return p;
-    } catch (const jpeg::Failure&) {
-        return {};
+    } catch (const jpeg::Failure& failure) {
+        return refuse("corrupt data", failure.message);
     } catch (const std::bad_alloc&) {
+        logSwallowed(lcPicture(), "JPEG refused", source);
         return {};
     }
 }
@@ -175,21 +186,26 @@ Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options)
 
 Picture jpegFromBytes(const QByteArray& bytes, const JpegDecodeOptions& options)
 {
-    return decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), options);
+    return decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), options, {});
 }
 
 Picture openAsJpeg(const QString& path, const JpegDecodeOptions& options)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        logRefusal("JPEG", path, file.size(), "cannot open", file.errorString());
         return {};
+    }
     const qint64 size = file.size();
-    if (size <= 0)
+    if (size <= 0) {
+        logRefusal("JPEG", path, size, "empty file");
         return {};
+    }
     // Mapped rather than read: a large photo is not copied once more.
     if (const uchar* mapped = file.map(0, size))
-        return decode(mapped, size, options);
-    return jpegFromBytes(file.readAll(), options);
+        return decode(mapped, size, options, path);
+    const QByteArray bytes = file.readAll();
+    return decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), options, path);
 }
 
 } // namespace platform

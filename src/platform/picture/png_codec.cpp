@@ -1,6 +1,8 @@
 // The PNG decoder: Qt's PNG reader, with the size checked from the header before decoding.
 #include "platform/picture/picture.h"
 
+#include "platform/picture/picture_log.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -28,17 +30,27 @@ void applyGamma(QImage& rgba, double gamma)
     }
 }
 
-PngPicture decode(QIODevice& device, double gamma)
+// `source` names the picture in the log: its path, or nothing for bytes in memory.
+PngPicture decode(QIODevice& device, double gamma, const QString& source)
 {
     QImageReader reader(&device, "png");
     reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(kAllocationLimitMegabytes);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxDecodedPixels)
+    if (!size.isValid() || size.isEmpty()) {
+        logRefusal("PNG", source, device.size(), "no image size",
+                   reader.canRead() ? reader.errorString() : QStringLiteral("not PNG data"));
         return {};
+    }
+    if (qint64(size.width()) * size.height() > kMaxDecodedPixels) {
+        logRefusal("PNG", source, device.size(), "size out of bounds", sizeText(size.width(), size.height()));
+        return {};
+    }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        logRefusal("PNG", source, device.size(), "unreadable", reader.errorString());
         return {};
+    }
     PngPicture png;
     png.rgba = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     if (gamma > 0.0 && gamma != 1.0)
@@ -54,15 +66,17 @@ PngPicture pngFromBytes(const QByteArray& bytes, double gamma)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return decode(buffer, gamma);
+    return decode(buffer, gamma, {});
 }
 
 PngPicture openAsPng(const QString& path, double gamma)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        logRefusal("PNG", path, file.size(), "cannot open", file.errorString());
         return {};
-    return decode(file, gamma);
+    }
+    return decode(file, gamma, path);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "shell/resources/resources.h"
 
 #include "platform/desktop/special_folders.h"
+#include "shell/resources/resources_log.h"
 
 #include <array>
 #include <mutex>
@@ -98,9 +99,13 @@ platform::Picture picture(Pic which)
     PictureResource& res = c.pictures[size_t(which)];
     if (res.slot.isNull()) {
         const QString path = resourcePath(res.fileName);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            qCDebug(lcResources, "bundle picture not loaded: %s: no Resources folder", res.fileName);
             return {};
+        }
         res.slot = platform::openAsJpeg(path);
+        if (res.slot.isNull())
+            qCDebug(lcResources, "bundle picture not loaded: %s", qUtf8Printable(path)); // the decoder logs why
         if (!res.slot.isNull() && res.maskResource) {
             // Once per successful load: the mask resource shapes the picture.
             res.slot.ensureMask();
@@ -122,6 +127,9 @@ platform::Sound sound(Snd which)
         const QString path = resourcePath(res.fileName);
         if (!path.isEmpty() && platform::looksLikeMp3(path))
             res.slot = platform::Sound{path};
+        else
+            qCDebug(lcResources, "bundle sound not loaded: %s: missing, or no MP3 data",
+                    path.isEmpty() ? res.fileName : qUtf8Printable(path));
     }
     return res.slot;
 }

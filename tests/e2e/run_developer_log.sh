@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The developer's log of the installed program under Xvfb. One session prints a photo and refuses
+# a text file named like a JPEG: under the default rules none of Kelvara's own log lines appear on
+# the console; with QT_LOGGING_RULES="kelvara.*.debug=true" the refusal is logged with the file and
+# the reason. Either way the user sees the same print and the same "Picture file invalid !".
+set -euo pipefail
+build=$1
+artifacts=$2
+source "$(dirname "$0")/lib.sh"
+rm -rf "$artifacts"; mkdir -p "$artifacts"
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+step "install into a temporary prefix"
+e2e_install "$build" "$prefix"
+convert -size 1800x1300 gradient:'#f2a65a'-'#3a6ea5' "$work/photo.jpg"
+printf 'just text\n' > "$work/notes.jpg"
+
+cat > "$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+prefix=$1; artifacts=$2; work=$3
+source "$4"
+e2e_home "$work"
+e2e_desktop
+
+# A message box: titled as the main window (names match without regard to case), but not it.
+message_box() { { xdotool search --onlyvisible --name '^Kelvara$' 2>/dev/null || true; } | { grep -vx "$main" || true; }; }
+session() { # name, then the logging rules ("" for the default ones)
+  local box=""
+  QT_LOGGING_RULES=$2 "$prefix/bin/kelvara" "$work/photo.jpg" "$work/notes.jpg" >"$artifacts/kelvara-$1.log" 2>&1 &
+  app=$!
+  main=$(wait_window '^kelvara$' 15) || fail "$1: no main window"
+  wait_window '^photo\.jpg$' 40 >/dev/null || fail "$1: no print of the photo"
+  # The refused file comes after the photo, from the queue.
+  for _ in $(seq 1 300); do box=$(message_box); [ -n "$box" ] && break; sleep 0.1; done
+  [ -n "$box" ] || fail "$1: no message for the refused file"
+  shot "$1-refused"
+  xdotool key Return
+  kill "$app"; wait_exit "$app" 10 || fail "$1: still running"
+}
+
+echo "== default rules"
+unset QT_LOGGING_RULES
+session default ""
+if grep '^kelvara\.' "$artifacts/kelvara-default.log"; then fail "log lines under the default rules"; fi
+
+echo "== debug lines on"
+session debug 'kelvara.*.debug=true'
+grep -F "kelvara.picture: JPEG refused: $work/notes.jpg (10 bytes): no JPEG start marker" \
+  "$artifacts/kelvara-debug.log" || fail "no decoder line: $(cat "$artifacts/kelvara-debug.log")"
+grep -F "kelvara.engine: picture refused: $work/notes.jpg: unreadable" "$artifacts/kelvara-debug.log" ||
+  fail "no engine line: $(cat "$artifacts/kelvara-debug.log")"
+echo "developer log: quiet by default, the refusal logged when asked"
+SESSION
+chmod +x "$work/session.sh"
+
+step "run the session under Xvfb"
+e2e_xvfb "$work/session.sh" "$prefix" "$artifacts" "$work" "$e2e_lib"

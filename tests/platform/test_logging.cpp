@@ -1,0 +1,150 @@
+// The picture and desktop layers' log lines: each refused picture and each failed HTTP request
+// leaves a debug line with its reason in its layer's category once a developer turns the lines
+// on, and nothing at all under the default rules.
+
+#include "platform/desktop/http_client.h"
+#include "platform/picture/picture.h"
+
+#include "helper_jpeg_fixtures.h"
+#include "image_bytes.h"
+#include "log_capture.h"
+#include "loopback_server.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::LogCapture;
+using testsupport::LoopbackServer;
+
+class TestLogging : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void pictureRefusals_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");     // empty: decoded from memory
+        QTest::addColumn<QByteArray>("bytes"); // null: no file at all
+        QTest::addColumn<QString>("reason");   // empty: accepted, nothing logged
+
+        const QByteArray jpeg = fixtures::rgbJpeg(64, 48);
+        QByteArray jpegBomb = jpeg;
+        QVERIFY(fixtures::setFrameSize(jpegBomb, 20000, 20000));
+        QImage image(64, 48, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const QByteArray png = testsupport::encodedImage(image, "PNG");
+
+        QTest::newRow("jpeg accepted") << "JPEG"
+                                       << "fine.jpg" << jpeg << "";
+        QTest::newRow("jpeg in memory accepted") << "JPEG"
+                                                 << "" << jpeg << "";
+        QTest::newRow("no jpeg marker") << "JPEG"
+                                        << "notes.jpg" << QByteArray("just text\n") << "no JPEG start marker";
+        QTest::newRow("jpeg in memory") << "JPEG"
+                                        << "" << QByteArray("xx") << "no JPEG start marker";
+        QTest::newRow("empty jpeg") << "JPEG"
+                                    << "empty.jpg" << QByteArray("") << "empty file";
+        QTest::newRow("missing jpeg") << "JPEG"
+                                      << "gone.jpg" << QByteArray() << "cannot open";
+        QTest::newRow("truncated jpeg") << "JPEG"
+                                        << "cut.jpg" << jpeg.left(jpeg.size() / 2) << "corrupt data";
+        QTest::newRow("jpeg over the size limit")
+            << "JPEG"
+            << "bomb.jpg" << jpegBomb << "size out of bounds: 20000 x 20000 pixels";
+        QTest::newRow("png accepted") << "PNG"
+                                      << "fine.png" << png << "";
+        QTest::newRow("no png") << "PNG"
+                                << "notes.png" << QByteArray("just text\n") << "no image size: not PNG data";
+        QTest::newRow("truncated png") << "PNG"
+                                       << "cut.png" << png.left(png.size() - 20) << "unreadable";
+        QTest::newRow("png over the size limit") << "PNG"
+                                                 << "bomb.png" << testsupport::pngClaimingSize(image, 100000, 100000)
+                                                 << "size out of bounds: 100000 x 100000 pixels";
+        QTest::newRow("missing png") << "PNG"
+                                     << "gone.png" << QByteArray() << "cannot open";
+    }
+
+    void pictureRefusals()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QVERIFY(m_dir.isValid());
+        const QString path = name.isEmpty() ? QString() : m_dir.filePath(name);
+        if (!path.isEmpty() && !bytes.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const bool jpeg = format == QLatin1String("JPEG");
+        bool decoded = false;
+        const auto decode = [&] {
+            if (path.isEmpty())
+                decoded = jpeg ? !platform::jpegFromBytes(bytes).isNull() : !platform::pngFromBytes(bytes).isNull();
+            else
+                decoded = jpeg ? !platform::openAsJpeg(path).isNull() : !platform::openAsPng(path).isNull();
+        };
+
+        QCOMPARE(testsupport::loggedByDefault(decode), QString());
+        LogCapture log(testsupport::kAllDebugLines);
+        decode();
+        QCOMPARE(decoded, reason.isEmpty());
+        if (reason.isEmpty()) {
+            QCOMPARE(log.text(), QString());
+            return;
+        }
+        // The refused picture's name (or "in memory"), its size in bytes and the reason.
+        const QString source = path.isEmpty() ? QStringLiteral("in memory") : path;
+        QStringList fragments{format + QStringLiteral(" refused: ") + source, reason};
+        if (!bytes.isNull())
+            fragments << QStringLiteral("(%1 bytes)").arg(bytes.size());
+        QVERIFY2(log.has("kelvara.picture", QtDebugMsg, fragments), qPrintable(log.text()));
+    }
+
+    void httpFailures_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("reason"); // empty: a page arrives, nothing logged
+        using Mode = LoopbackServer::Mode;
+        QTest::newRow("page") << int(Mode::Reply) << QByteArray("HTTP/1.0 200 OK\r\n\r\n1.0") << "";
+        QTest::newRow("refused") << int(Mode::Refused) << QByteArray() << "refused";
+        QTest::newRow("closed at once") << int(Mode::CloseAtOnce) << QByteArray() << "closed without a reply";
+        QTest::newRow("not http") << int(Mode::Reply) << QByteArray("hello\r\n\r\n") << "not an HTTP reply";
+    }
+
+    void httpFailures()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, reason);
+        QString url;
+        const auto request = [&] {
+            LoopbackServer server(LoopbackServer::Mode(mode), reply);
+            url = server.url(QStringLiteral("/version")).toString();
+            platform::HTTPSocket client;
+            QSignalSpy pages(&client, &platform::HTTPSocket::pageReceived);
+            QSignalSpy errors(&client, &platform::HTTPSocket::error);
+            client.Post(QUrl(url));
+            QVERIFY(QTest::qWaitFor([&] { return pages.size() + errors.size() == 1; }, 10000));
+            QCOMPARE(errors.size(), reason.isEmpty() ? 0 : 1);
+        };
+
+        QCOMPARE(testsupport::loggedByDefault(request), QString());
+        LogCapture log(testsupport::kAllDebugLines);
+        request();
+        if (reason.isEmpty())
+            QCOMPARE(log.text(), QString());
+        else
+            QVERIFY2(log.has("kelvara.desktop", QtDebugMsg, {QStringLiteral("HTTP request failed: ") + url, reason}),
+                     qPrintable(log.text()));
+    }
+};
+
+QTEST_MAIN(TestLogging)
+#include "test_logging.moc"
