@@ -14,8 +14,6 @@
 
 namespace datasPackager {
 
-std::optional<Dictionary> datasDict;
-
 namespace {
 
 constexpr char kMagic[] = "DTCC";
@@ -169,9 +167,6 @@ namespace vexaGlobal {
 const QString fichierVexa = QStringLiteral("model-04.png");
 const QString fichierVignettage = QStringLiteral("vignettage-01.png");
 
-platform::PngPicture gVexaMask;
-platform::PngPicture gVexaVignettage;
-
 namespace {
 void loadPicture(const QString& entry, platform::PngPicture& into, const QString& missingMessage)
 {
@@ -201,9 +196,7 @@ void prepareVexaEngine()
 
 void reset()
 {
-    datasPackager::datasDict.reset();
-    gVexaMask = {};
-    gVexaVignettage = {};
+    moduleState().dataPackage = {};
 }
 
 } // namespace vexaGlobal
