@@ -47,6 +47,8 @@ function(kelvara_library target)
     return()
   endif()
   add_library(${target} STATIC ${_sources} ${_headers})
+  # Every library that can hold variables, for the test that accounts for each one.
+  set_property(GLOBAL APPEND PROPERTY KELVARA_STATIC_LIBRARIES ${target})
   target_include_directories(${target} PUBLIC ${_include})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   kelvara_warnings(${target})

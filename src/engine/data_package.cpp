@@ -15,8 +15,6 @@
 
 namespace datasPackager {
 
-std::optional<Dictionary> datasDict;
-
 namespace {
 
 constexpr char kMagic[] = "DTCC";
@@ -181,9 +179,6 @@ namespace vexaGlobal {
 const QString fichierVexa = QStringLiteral("model-04.png");
 const QString fichierVignettage = QStringLiteral("vignettage-01.png");
 
-platform::PngPicture gVexaMask;
-platform::PngPicture gVexaVignettage;
-
 namespace {
 void loadPicture(const QString& entry, platform::PngPicture& into, const QString& missingMessage)
 {
@@ -216,9 +211,7 @@ void prepareVexaEngine()
 
 void reset()
 {
-    datasPackager::datasDict.reset();
-    gVexaMask = {};
-    gVexaVignettage = {};
+    moduleState().dataPackage = {};
 }
 
 } // namespace vexaGlobal

@@ -15,8 +15,9 @@
 // complete entries before it and stops there (it is still a readable package). An entry with a
 // negative key or value length ends the reading the same way.
 
-#include "platform/picture/picture.h"
 #include "platform/base/text.h"
+#include "platform/picture/picture.h"
+#include "shell/state/state.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,8 +31,8 @@ namespace datasPackager {
 // Entry name -> entry bytes; names ignore letter case like every dictionary of the program.
 using Dictionary = platform::CaseInsensitiveMap<QByteArray>;
 
-// Nothing until init() first runs.
-extern std::optional<Dictionary> datasDict;
+// Nothing until init() first runs. Part of the module state.
+inline constinit std::optional<Dictionary>& datasDict = moduleStateStorage.state.dataPackage.datasDict;
 
 // A new, empty dictionary.
 void init();
@@ -64,14 +65,16 @@ namespace vexaGlobal {
 extern const QString fichierVexa;       // "model-04.png", the print frame
 extern const QString fichierVignettage; // "vignettage-01.png", the vignetting picture
 
-extern platform::PngPicture gVexaMask;
-extern platform::PngPicture gVexaVignettage;
+// Part of the module state.
+inline constinit platform::PngPicture& gVexaMask = moduleStateStorage.state.dataPackage.gVexaMask;
+inline constinit platform::PngPicture& gVexaVignettage = moduleStateStorage.state.dataPackage.gVexaVignettage;
 
 // Loads the two pictures from the package once at start-up. An unreadable package sets the
 // quit-without-asking flag, says so and asks to quit, then goes on with the empty package.
 void prepareVexaEngine();
 
-// Back to the load-time state: no dictionary, no pictures (tests).
+// The data package's part of the module state back to its load-time values: no dictionary, no
+// pictures (tests).
 void reset();
 
 } // namespace vexaGlobal

@@ -157,12 +157,14 @@ bool installPrintAssets(const QString& scratchFolder)
     }
     platform::setApplicationBundle(platform::FolderItem(bundle));
     vexaGlobal::prepareVexaEngine();
+    testsupport::keepPrintPictures();
     return complete;
 }
 
 void resetForTest(uint32_t seed)
 {
     resetModuleState();
+    testsupport::restorePrintPictures();
     globals::applySettingDefaults();
     globals::gFlash = false;
     globals::gSoundEffect = false;

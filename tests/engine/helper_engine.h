@@ -36,8 +36,8 @@ QString writeJpeg(const QString& folder, const QString& name, const QImage& imag
 // Answers true when the build tree's bundle is used.
 bool installPrintAssets(const QString& scratchFolder);
 
-// Module state for a test: settings at their defaults but without flash, sound or alerts,
-// the random source seeded, the queue empty.
+// Module state for a test: the print pictures installPrintAssets loaded, settings at their defaults
+// but without flash, sound or alerts, the random source seeded, the queue empty.
 void resetForTest(uint32_t seed);
 
 // Waits (running the event loop) until the engine has finished; false on time-out.

@@ -91,6 +91,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_desktop.emplace();
         resetModuleState();
+        testsupport::restorePrintPictures();
         globals::applySettingDefaults();
         globals::gFlash = false;
         globals::gSoundEffect = false;

@@ -5,6 +5,7 @@
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
 #include "shell/resources/resources.h"
+#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,13 @@ namespace {
 
 constexpr int kPictureWidth = 1400;
 constexpr int kPictureHeight = 1700;
+
+// What installPrintPictures or keepPrintPictures saw; a reset of the module state empties it there.
+ModuleState::DataPackage& kept()
+{
+    static ModuleState::DataPackage package;
+    return package;
+}
 
 } // namespace
 
@@ -63,11 +71,24 @@ bool installPrintPictures(const QString& bundleFolder)
     platform::setApplicationBundle(platform::FolderItem(bundle));
     if (QFileInfo::exists(QFileInfo(bundle).absolutePath() + QStringLiteral("/datas"))) {
         vexaGlobal::prepareVexaEngine();
-        if (!vexaGlobal::gVexaMask.isNull() && !vexaGlobal::gVexaVignettage.isNull())
+        if (!vexaGlobal::gVexaMask.isNull() && !vexaGlobal::gVexaVignettage.isNull()) {
+            keepPrintPictures();
             return true;
+        }
     }
     useStandInPrintPictures();
+    keepPrintPictures();
     return false;
+}
+
+void keepPrintPictures()
+{
+    kept() = moduleState().dataPackage;
+}
+
+void restorePrintPictures()
+{
+    moduleState().dataPackage = kept();
 }
 
 } // namespace testsupport

@@ -17,7 +17,12 @@ void useStandInPrintPictures();
 
 // Makes bundleFolder the application bundle and loads the print pictures from the data package
 // beside it; where there is none, or it lacks them, uses the stand-ins. Answers true when the
-// package's pictures were loaded.
+// package's pictures were loaded. Keeps them (keepPrintPictures).
 bool installPrintPictures(const QString& bundleFolder);
+
+// A reset of the module state empties the print pictures with the rest: a test that loads them
+// once keeps them, and puts them back after each reset.
+void keepPrintPictures();
+void restorePrintPictures();
 
 } // namespace testsupport

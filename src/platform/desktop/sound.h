@@ -13,6 +13,8 @@ struct Sound {
     bool isNull() const { return path.isEmpty(); }
     // Plays the file at the sound's volume; silence where there is no audio device.
     void play() const;
+
+    bool operator==(const Sound&) const = default;
 };
 
 // True when the file exists and starts like an MP3 stream: an ID3 tag or an MPEG frame sync.

@@ -58,6 +58,9 @@ struct Picture {
     };
     // The picture as one ARGB32 premultiplied image (alpha = 255 - mask); for painting.
     QImage toArgb(Colours colours = Colours::Own) const;
+
+    // Same pixels and same mask.
+    bool operator==(const Picture&) const = default;
 };
 
 // A PNG picture: its colour picture, its alpha as a grey picture, and both combined.
@@ -73,6 +76,8 @@ struct PngPicture {
     Picture Mask() const;
     // The colour picture with the alpha as its mask.
     Picture CombinePictureWithMask() const;
+
+    bool operator==(const PngPicture&) const = default;
 };
 
 // ---- decoders -----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/special_folders.h"
 #include "shell/resources/resources_log.h"
+#include "shell/state/state.h"
 
 #include <array>
 #include <mutex>
@@ -37,51 +38,40 @@ enum class Pic {
 struct PictureResource {
     const char* fileName;
     std::optional<Pic> maskResource;
-    platform::Picture slot;
 };
 
-struct SoundResource {
-    const char* fileName;
-    bool loaded = false;
-    platform::Sound slot;
-};
+constexpr std::array<PictureResource, size_t(Pic::count)> kPictures{{
+    {"splashScreen1.jpg", {}},
+    {"splashScreen-mask.jpg", {}},
+    {"zorvik-icone256.jpg", {}},
+    {"zorvik-icone256-mask.jpg", {}},
+    {"vexaZone-message.jpg", {}},
+    {"vexaZone-00.jpg", {}},
+    {"vexaZone-01.jpg", {}},
+    {"vexaZone-02.jpg", {}},
+    {"vexaZone-03.jpg", {}},
+    {"vexaZone-04.jpg", {}},
+    {"vexaZone-05.jpg", {}},
+    {"vexaZone-06.jpg", {}},
+    {"vexaZone-07.jpg", {}},
+    {"thumbrotation.jpg", Pic::thumbrotationmask},
+    {"thumbrotationmask.jpg", {}},
+    {"thumbrotation-high.jpg", Pic::thumbrotationhighmask},
+    {"thumbrotation-highmask.jpg", {}},
+    {"noisesNB.jpg", {}},
+    {"croix-mask.jpg", {}},
+}};
 
 enum class Snd { sonzorvik, bonus2, count };
 
-struct Cache {
-    // Recursive: a picture's load asks for its mask resource through the same cache.
-    std::recursive_mutex lock;
-    std::array<PictureResource, size_t(Pic::count)> pictures{{
-        {"splashScreen1.jpg", {}, {}},
-        {"splashScreen-mask.jpg", {}, {}},
-        {"zorvik-icone256.jpg", {}, {}},
-        {"zorvik-icone256-mask.jpg", {}, {}},
-        {"vexaZone-message.jpg", {}, {}},
-        {"vexaZone-00.jpg", {}, {}},
-        {"vexaZone-01.jpg", {}, {}},
-        {"vexaZone-02.jpg", {}, {}},
-        {"vexaZone-03.jpg", {}, {}},
-        {"vexaZone-04.jpg", {}, {}},
-        {"vexaZone-05.jpg", {}, {}},
-        {"vexaZone-06.jpg", {}, {}},
-        {"vexaZone-07.jpg", {}, {}},
-        {"thumbrotation.jpg", Pic::thumbrotationmask, {}},
-        {"thumbrotationmask.jpg", {}, {}},
-        {"thumbrotation-high.jpg", Pic::thumbrotationhighmask, {}},
-        {"thumbrotation-highmask.jpg", {}, {}},
-        {"noisesNB.jpg", {}, {}},
-        {"croix-mask.jpg", {}, {}},
-    }};
-    std::array<SoundResource, size_t(Snd::count)> sounds{{
-        {"son-zorvik.mp3", false, {}},
-        {"bonus-2.mp3", false, {}},
-    }};
-};
+constexpr std::array<const char*, size_t(Snd::count)> kSounds{{"son-zorvik.mp3", "bonus-2.mp3"}};
 
-Cache& cache()
+// What is loaded lives in the module state; this guards it. Recursive: a picture's load asks for
+// its mask resource the same way.
+std::recursive_mutex& cacheLock()
 {
-    static Cache c;
-    return c;
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 QString resourcePath(const char* fileName)
@@ -94,44 +84,50 @@ QString resourcePath(const char* fileName)
 
 platform::Picture picture(Pic which)
 {
-    Cache& c = cache();
-    std::lock_guard guard(c.lock);
-    PictureResource& res = c.pictures[size_t(which)];
-    if (res.slot.isNull()) {
-        const QString path = resourcePath(res.fileName);
-        if (path.isEmpty()) {
-            qCDebug(lcResources, "bundle picture not loaded: %s: no Resources folder", res.fileName);
-            return {};
-        }
-        res.slot = platform::openAsJpeg(path);
-        if (res.slot.isNull())
-            qCDebug(lcResources, "bundle picture not loaded: %s", qUtf8Printable(path)); // the decoder logs why
-        if (!res.slot.isNull() && res.maskResource) {
-            // Once per successful load: the mask resource shapes the picture.
-            res.slot.ensureMask();
-            const platform::Picture mask = picture(*res.maskResource);
-            if (!mask.isNull())
-                res.slot.drawIntoMask(mask, 0, 0);
-        }
+    std::lock_guard guard(cacheLock());
+    const PictureResource& res = kPictures[size_t(which)];
+    const QString name = QString::fromLatin1(res.fileName);
+    auto& loaded = moduleState().loadedResources.pictures;
+    if (const auto it = loaded.constFind(name); it != loaded.constEnd())
+        return it.value();
+    const QString path = resourcePath(res.fileName);
+    if (path.isEmpty()) {
+        qCDebug(lcResources, "bundle picture not loaded: %s: no Resources folder", res.fileName);
+        return {};
     }
-    return res.slot;
+    platform::Picture pic = platform::openAsJpeg(path);
+    if (pic.isNull()) {
+        qCDebug(lcResources, "bundle picture not loaded: %s", qUtf8Printable(path)); // the decoder logs why
+        return {};
+    }
+    if (res.maskResource) {
+        // Once per successful load: the mask resource shapes the picture.
+        pic.ensureMask();
+        const platform::Picture mask = picture(*res.maskResource);
+        if (!mask.isNull())
+            pic.drawIntoMask(mask, 0, 0);
+    }
+    loaded.insert(name, pic);
+    return pic;
 }
 
 platform::Sound sound(Snd which)
 {
-    Cache& c = cache();
-    std::lock_guard guard(c.lock);
-    SoundResource& res = c.sounds[size_t(which)];
-    if (!res.loaded) {
-        res.loaded = true;
-        const QString path = resourcePath(res.fileName);
-        if (!path.isEmpty() && platform::looksLikeMp3(path))
-            res.slot = platform::Sound{path};
-        else
-            qCDebug(lcResources, "bundle sound not loaded: %s: missing, or no MP3 data",
-                    path.isEmpty() ? res.fileName : qUtf8Printable(path));
-    }
-    return res.slot;
+    std::lock_guard guard(cacheLock());
+    const char* fileName = kSounds[size_t(which)];
+    const QString name = QString::fromLatin1(fileName);
+    auto& tried = moduleState().loadedResources.sounds;
+    if (const auto it = tried.constFind(name); it != tried.constEnd())
+        return it.value();
+    platform::Sound snd;
+    const QString path = resourcePath(fileName);
+    if (!path.isEmpty() && platform::looksLikeMp3(path))
+        snd = platform::Sound{path};
+    else
+        qCDebug(lcResources, "bundle sound not loaded: %s: missing, or no MP3 data",
+                path.isEmpty() ? fileName : qUtf8Printable(path));
+    tried.insert(name, snd);
+    return snd;
 }
 
 } // namespace
@@ -231,14 +227,8 @@ QString FinderToFront(const QVariantList& params)
 
 void resetResourceCache()
 {
-    Cache& c = cache();
-    std::lock_guard guard(c.lock);
-    for (auto& res : c.pictures)
-        res.slot = {};
-    for (auto& res : c.sounds) {
-        res.loaded = false;
-        res.slot = {};
-    }
+    std::lock_guard guard(cacheLock());
+    moduleState().loadedResources = {};
 }
 
 } // namespace resources

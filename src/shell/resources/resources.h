@@ -39,7 +39,7 @@ platform::Sound bonus2();
 // raises the file manager, so there is nothing to do; the answer is always "ok".
 QString FinderToFront(const QVariantList& params = {});
 
-// Forgets every loaded picture and sound (tests).
+// Forgets every loaded picture and sound, this room's part of the module state (tests).
 void resetResourceCache();
 
 } // namespace resources

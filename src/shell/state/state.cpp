@@ -1,28 +1,11 @@
 #include "shell/state/state.h"
 
+#include "metadata/exif_info.h"
 #include "platform/desktop/special_folders.h"
 
+ModuleStateStorage moduleStateStorage;
+
 namespace globals {
-bool gQuitNow = false;
-QList<QPointer<QScreen>> dis;
-QString g_prefname;
-platform::FolderItem gDefaultSavefolder;
-std::unique_ptr<platform::Random> g_random;
-
-bool gDefaultSaveState = false;
-QString gSavePath;
-bool gAutoRotation = false;
-bool gNoisePaper = false;
-bool gNoisePhoto = false;
-bool gAlertWindowSmall = false;
-int gThumbRotation = 0;
-bool gAutoOpen = false;
-bool gSoundEffect = false;
-int gVignettingValue = 0;
-QString gwindPos;
-bool gBlur = false;
-bool gFlash = false;
-
 void applySettingDefaults()
 {
     gDefaultSaveState = false;
@@ -48,23 +31,12 @@ void requestQuit()
 } // namespace globals
 
 namespace globalsData {
-int gTotalDevelopment = 10;
-std::vector<std::unique_ptr<PrintJob>>& wind_instance = *new std::vector<std::unique_ptr<PrintJob>>;
-int gCurrentProcess = -1;
-int gTotalProcess = 0;
-std::vector<platform::Picture> gVexaZone;
-int gVexaZoneAnimation = 0;
-
 void startWait(bool on)
 {
     if (shellHooks::startWait)
         shellHooks::startWait(on);
 }
 } // namespace globalsData
-
-namespace GlobalsOther {
-bool splash = false;
-} // namespace GlobalsOther
 
 namespace shellHooks {
 std::function<void(bool)> startWait;
@@ -84,30 +56,7 @@ void releasePrintQueue()
 void resetModuleState()
 {
     releasePrintQueue();
-
-    globals::gQuitNow = false;
-    globals::dis.clear();
-    globals::g_prefname.clear();
-    globals::gDefaultSavefolder = {};
-    globals::g_random.reset();
-    globals::gDefaultSaveState = false;
-    globals::gSavePath.clear();
-    globals::gAutoRotation = false;
-    globals::gNoisePaper = false;
-    globals::gNoisePhoto = false;
-    globals::gAlertWindowSmall = false;
-    globals::gThumbRotation = 0;
-    globals::gAutoOpen = false;
-    globals::gSoundEffect = false;
-    globals::gVignettingValue = 0;
-    globals::gwindPos.clear();
-    globals::gBlur = false;
-    globals::gFlash = false;
-
-    globalsData::gTotalDevelopment = 10;
-    globalsData::gCurrentProcess = -1;
-    globalsData::gTotalProcess = 0;
-    globalsData::gVexaZone.clear();
-    globalsData::gVexaZoneAnimation = 0;
-    GlobalsOther::splash = false;
+    moduleState() = ModuleState{};
+    // Per thread: each engine's went with its worker.
+    EXIFInfo::Info.reset();
 }
