@@ -1,5 +1,7 @@
 #include "platform/desktop/window_stack.h"
 
+#include "platform/base/run_instance.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
@@ -60,9 +62,11 @@ private:
     bool m_pending = false;
 };
 
-std::unique_ptr<BoxRaiser>& raiser()
+// Not destroyed by the exit handlers (see RunInstance): a session that ends with a box open
+// leaves the watcher to the system.
+RunInstance<BoxRaiser>& raiser()
 {
-    static std::unique_ptr<BoxRaiser> instance;
+    static RunInstance<BoxRaiser> instance;
     return instance;
 }
 
@@ -111,19 +115,20 @@ KeepOnTop::KeepOnTop(QWidget* box) : m_box(box)
         if (QWindow* window = box->windowHandle())
             window->setTransientParent(owner->window()->windowHandle());
     }
-    if (!raiser())
-        raiser() = std::make_unique<BoxRaiser>();
-    raiser()->boxes.append(box);
+    BoxRaiser* watcher = raiser().get();
+    if (!watcher)
+        watcher = &raiser().set(std::make_unique<BoxRaiser>());
+    watcher->boxes.append(box);
 }
 
 KeepOnTop::~KeepOnTop()
 {
-    auto& watcher = raiser();
+    BoxRaiser* watcher = raiser().get();
     if (!watcher)
         return;
     watcher->boxes.removeIf([this](const QPointer<QWidget>& box) { return box.isNull() || box == m_box; });
     if (watcher->boxes.isEmpty())
-        watcher.reset();
+        raiser().release();
 }
 
 } // namespace platform
