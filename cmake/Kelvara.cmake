@@ -3,12 +3,14 @@
 # Address and undefined-behaviour checks on every target of the project; Qt and the system
 # libraries stay as Debian ships them. Undefined behaviour stops the program so the test fails.
 # The tests run with the checks' options below; leaks made wholly inside Qt or a system library
-# are listed, with their reasons, in sanitizer_leaks.supp.
+# are listed, with their reasons, in sanitizer_leaks.supp. An allocation that cannot be met
+# returns null, as it does without the checks: the program refuses such a picture, and a test
+# provokes exactly that.
 if(KELVARA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   set(KELVARA_SANITIZER_ENV
-    "ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:allocator_may_return_null=1"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/sanitizer_leaks.supp")
 endif()
