@@ -2,8 +2,8 @@
 // only the bytes-to-dictionary path.
 
 #include "platform/desktop/desktop.h"
-#include "platform/picture/picture.h"
 #include "platform/desktop/special_folders.h"
+#include "platform/picture/picture.h"
 
 #include <cstdlib>
 

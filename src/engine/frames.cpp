@@ -1,7 +1,7 @@
 #include "engine/frames.h"
 
-#include "engine/print_geometry.h"
 #include "engine/engine_log.h"
+#include "engine/print_geometry.h"
 #include "platform/base/text.h"
 
 #include <QFileInfo>
@@ -30,7 +30,6 @@ inline int clampByte(double v)
 {
     return int(std::clamp(std::lround(v), 0L, 255L));
 }
-
 
 // Coverage 0..255 as a weight 0..256, so packed channels can be scaled with a shift.
 inline uint32_t weight256(int cov)
@@ -256,8 +255,8 @@ platform::Picture cardSizedWithMask(const platform::PngPicture& picture)
     if (it == cache.end()) {
         if (cache.size() > 8)
             cache.clear();
-        it = cache.insert(key, platform::ScaleImageAndMaskMBS(picture.CombinePictureWithMask(), kCardWidth,
-                                                                kCardHeight, true));
+        it = cache.insert(
+            key, platform::ScaleImageAndMaskMBS(picture.CombinePictureWithMask(), kCardWidth, kCardHeight, true));
     }
     return it.value();
 }
@@ -317,8 +316,8 @@ void FrameSet::prepare(FramePieces p)
                 px.frameRB = scaledRB(frameColour, weight256(fc));
                 px.frameG = scaledG(frameColour, weight256(fc));
                 px.photoKeep = uint16_t(256 - weight256(fc));
-                const bool hasVignette = !p.invertedVignette.isNull() && x < p.invertedVignette.width()
-                    && y < p.invertedVignette.height();
+                const bool hasVignette =
+                    !p.invertedVignette.isNull() && x < p.invertedVignette.width() && y < p.invertedVignette.height();
                 px.vignetteGrey = hasVignette ? uint8_t(qGray(colourAt(p.invertedVignette, x, y))) : 0;
                 px.vignetteWeight = uint16_t(weight256(hasVignette ? coverageAt(p.invertedVignette, x, y) : 0));
                 m_cardPixels.push_back(px);

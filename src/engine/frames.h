@@ -26,7 +26,10 @@ inline constexpr int kCardHeight = 182;
 inline constexpr int kThumbInset = 10; // the photo thumbnail lies at (10, 10) of the card
 inline constexpr int kMarkLeft = 100;  // where the red mark's shape lies on the card
 inline constexpr int kMarkTop = 150;
-inline constexpr QColor markColour() { return QColor(190, 0, 39); }
+inline constexpr QColor markColour()
+{
+    return QColor(190, 0, 39);
+}
 
 // Decodes a photo file: as JPEG (reduced in the DCT domain while both sides stay at least 1252,
 // so it still covers the print in either orientation), else as PNG with its alpha dropped. A null
@@ -61,7 +64,7 @@ public:
     QImage turnGrey(const QImage& src, uchar background) const;
 
     struct Tap {
-        int32_t index[4]; // source pixel index, -1 for the background
+        int32_t index[4];   // source pixel index, -1 for the background
         uint32_t weight[4]; // weights in 1/256, summing to 256
     };
     const std::vector<Tap>& taps() const { return m_taps; }

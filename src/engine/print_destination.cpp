@@ -1,8 +1,8 @@
 #include "engine/print_destination.h"
 
 #include "engine/print_naming.h"
-#include "platform/desktop/desktop.h"
 #include "platform/base/file_writing.h"
+#include "platform/desktop/desktop.h"
 #include "shell/routines/routines.h"
 #include "shell/state/state.h"
 

@@ -96,9 +96,9 @@ ResizePlacement resizePlacement(QSize source, QSize box, bool fill, bool keepBox
     return r;
 }
 
-platform::Picture globalResizePicture2(const platform::Picture& picture, int boxWidth, int boxHeight,
-                                       QColor background, bool shadow, bool label, bool fill, bool keepBox,
-                                       int border, QColor borderColour)
+platform::Picture globalResizePicture2(const platform::Picture& picture, int boxWidth, int boxHeight, QColor background,
+                                       bool shadow, bool label, bool fill, bool keepBox, int border,
+                                       QColor borderColour)
 {
     if (picture.isNull()) {
         platform::desktop().messageBox(QStringLiteral("Erreur: objet image manquant"));
@@ -110,7 +110,8 @@ platform::Picture globalResizePicture2(const platform::Picture& picture, int box
     const ResizePlacement place = resizePlacement(picture.size(), box, fill, keepBox);
 
     if (!place.scaled) {
-        platform::Picture result = platform::Picture::filled(place.resultSize.width(), place.resultSize.height(), background);
+        platform::Picture result =
+            platform::Picture::filled(place.resultSize.width(), place.resultSize.height(), background);
         if (result.isNull())
             return {};
         const QRect& at = place.placed;

@@ -12,11 +12,11 @@ namespace globals {
 
 // Where the photo goes in the result, computed from sizes alone.
 struct ResizePlacement {
-    bool scaled = false;  // false: the photo is drawn at its own size (smaller than the box both ways)
-    QSize resultSize;     // the result picture's size
-    QRect placed;         // where the (scaled) photo is drawn in the result; may reach outside it
-    double scale = 1.0;   // s: source size over placed size (1 when unscaled)
-    QString label;        // Floor(100 / s) + " %" (scaled cases only, otherwise empty)
+    bool scaled = false; // false: the photo is drawn at its own size (smaller than the box both ways)
+    QSize resultSize;    // the result picture's size
+    QRect placed;        // where the (scaled) photo is drawn in the result; may reach outside it
+    double scale = 1.0;  // s: source size over placed size (1 when unscaled)
+    QString label;       // Floor(100 / s) + " %" (scaled cases only, otherwise empty)
 };
 
 // The placement of a w x h photo in a W x H box. Sizes must be positive.
@@ -37,8 +37,8 @@ ResizePlacement resizePlacement(QSize source, QSize box, bool fill, bool keepBox
 // width or height is a null picture too (an image cannot have one side of 0 pixels), so it is
 // answered the same way instead of dividing by zero. A box of zero size or a result that cannot be
 // made gives a null picture without a message.
-platform::Picture globalResizePicture2(const platform::Picture& picture, int boxWidth, int boxHeight,
-                                       QColor background, bool shadow, bool label, bool fill, bool keepBox,
-                                       int border, QColor borderColour);
+platform::Picture globalResizePicture2(const platform::Picture& picture, int boxWidth, int boxHeight, QColor background,
+                                       bool shadow, bool label, bool fill, bool keepBox, int border,
+                                       QColor borderColour);
 
 } // namespace globals

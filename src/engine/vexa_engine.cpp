@@ -6,8 +6,8 @@
 #include "engine/resizer.h"
 #include "engine/window_vexa.h"
 #include "metadata/exif_read.h"
-#include "platform/desktop/desktop.h"
 #include "platform/base/text.h"
+#include "platform/desktop/desktop.h"
 #include "shell/resources/resources.h"
 #include "shell/routines/routines.h"
 #include "shell/state/state.h"
@@ -186,9 +186,9 @@ void vexaEngine::init()
     if (m_work.gOriginal.isNull() || !frames::enlargementIsSane(m_work.gOriginal.size())) {
         // The decoders have logged why they refused a photo they could not read.
         const QString reason = m_work.gOriginal.isNull() ? QStringLiteral("unreadable")
-                                                  : QStringLiteral("%1 x %2 pixels, too narrow to enlarge")
-                                                        .arg(m_work.gOriginal.width())
-                                                        .arg(m_work.gOriginal.height());
+                                                         : QStringLiteral("%1 x %2 pixels, too narrow to enlarge")
+                                                               .arg(m_work.gOriginal.width())
+                                                               .arg(m_work.gOriginal.height());
         qCDebug(lcEngine, "picture refused: %s: %s", qUtf8Printable(f.isNull() ? m_work.gFichier : f.absolutePath()),
                 qUtf8Printable(reason));
         m_work.gOriginal = {};

@@ -2,9 +2,9 @@
 
 #include "engine/print_placement.h"
 #include "platform/base/clock.h"
+#include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
-#include "platform/base/text.h"
 #include "shell/resources/resources.h"
 #include "shell/strings/strings.h"
 
@@ -25,8 +25,7 @@ constexpr int64_t kDoubleReleaseTicks = 20;
 
 } // namespace
 
-WindowVexa::WindowVexa(const platform::FolderItem& file, const platform::Picture& pic)
-    : platform::ShapedWindow(nullptr)
+WindowVexa::WindowVexa(const platform::FolderItem& file, const platform::Picture& pic) : platform::ShapedWindow(nullptr)
 {
     if (!file.isNull())
         f = file;

@@ -9,9 +9,9 @@
 #include "engine/vexa_engine.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/layouts.h"
-#include "platform/picture/picture.h"
 #include "platform/desktop/shaped_window.h"
 #include "platform/desktop/timer.h"
+#include "platform/picture/picture.h"
 #include "shell/state/state.h"
 
 #include <QString>

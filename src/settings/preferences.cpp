@@ -1,9 +1,9 @@
 #include "settings/preferences.h"
 
+#include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
-#include "platform/base/text.h"
 #include "settings/settings_log.h"
 #include "shell/state/state.h"
 

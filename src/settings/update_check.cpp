@@ -1,7 +1,7 @@
 #include "settings/update_check.h"
 
-#include "platform/desktop/desktop.h"
 #include "platform/base/text.h"
+#include "platform/desktop/desktop.h"
 #include "settings/settings_log.h"
 
 #include <QCoreApplication>

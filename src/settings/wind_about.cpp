@@ -1,9 +1,9 @@
 #include "settings/wind_about.h"
 
 #include "kelvara_config.h"
+#include "platform/base/run_instance.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
-#include "platform/base/run_instance.h"
 #include "shell/resources/resources.h"
 #include "shell/routines/routines.h"
 #include "shell/state/state.h"

@@ -1,10 +1,10 @@
 #include "shell/intake.h"
 
 #include "engine/window_vexa.h"
-#include "platform/desktop/desktop.h"
-#include "platform/picture/picture.h"
 #include "platform/base/swallowed.h"
 #include "platform/base/text.h"
+#include "platform/desktop/desktop.h"
+#include "platform/picture/picture.h"
 #include "shell/filetypes/file_types.h"
 #include "shell/shell_log.h"
 #include "shell/state/state.h"

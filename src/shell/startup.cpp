@@ -2,10 +2,10 @@
 
 #include "engine/data_package.h"
 #include "kelvara_config.h"
+#include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/shaped_window.h"
 #include "platform/desktop/special_folders.h"
-#include "platform/base/text.h"
 #include "settings/preferences.h"
 #include "settings/update_check.h"
 #include "settings/wind_about.h"
@@ -82,8 +82,7 @@ void placeMainWindow()
     const QList<QScreen*> screens = QGuiApplication::screens();
     const bool seen = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
         const QRect g = s->geometry();
-        return left < qint64(g.x()) + g.width() && right > g.x() && top < qint64(g.y()) + g.height() &&
-               bottom > g.y();
+        return left < qint64(g.x()) + g.width() && right > g.x() && top < qint64(g.y()) + g.height() && bottom > g.y();
     });
     if (!screens.isEmpty() && !seen)
         return;

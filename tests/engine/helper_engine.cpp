@@ -144,16 +144,17 @@ bool installPrintAssets(const QString& scratchFolder)
     resources::resetResourceCache();
     vexaGlobal::reset();
     const QString built = QStringLiteral(KELVARA_BINARY_DIR);
-    const bool complete = QFileInfo::exists(built + QStringLiteral("/datas"))
-        && QFileInfo::exists(built + QStringLiteral("/Kelvara/Resources/croix-mask.jpg"));
+    const bool complete = QFileInfo::exists(built + QStringLiteral("/datas")) &&
+                          QFileInfo::exists(built + QStringLiteral("/Kelvara/Resources/croix-mask.jpg"));
     QString bundle = built + QStringLiteral("/Kelvara");
     if (!complete) {
         bundle = QDir(scratchFolder).filePath(QStringLiteral("Kelvara"));
         QDir().mkpath(bundle + QStringLiteral("/Resources"));
         writeFile(bundle + QStringLiteral("/Resources/croix-mask.jpg"), jpegBytes(markArt(), 95));
-        datasPackager::writePackage(QDir(scratchFolder).filePath(QStringLiteral("datas")),
-                                    {{QStringLiteral("model-04.png"), pngBytes(testsupport::frameStandIn())},
-                                     {QStringLiteral("vignettage-01.png"), pngBytes(testsupport::vignettingStandIn())}});
+        datasPackager::writePackage(
+            QDir(scratchFolder).filePath(QStringLiteral("datas")),
+            {{QStringLiteral("model-04.png"), pngBytes(testsupport::frameStandIn())},
+             {QStringLiteral("vignettage-01.png"), pngBytes(testsupport::vignettingStandIn())}});
     }
     platform::setApplicationBundle(platform::FolderItem(bundle));
     vexaGlobal::prepareVexaEngine();

@@ -2,8 +2,8 @@
 // the working folder for debug builds), the writer, and the start-up load with its messages.
 
 #include "engine/data_package.h"
-#include "image_bytes.h"
 #include "fake_desktop.h"
+#include "image_bytes.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
 #include "shell/state/state.h"

@@ -34,38 +34,38 @@ void TestResizer::placement_data()
     QTest::addColumn<QString>("label");
     const QSize print(1216, 1252), thumb(131, 135);
     // rw = 3.289, rh = 2.396: s = rh, pw = int(4000 / rh) = 1669, x = int(-453 / 2) = -226.
-    QTest::newRow("4000 x 3000 photo in the print") << QSize(4000, 3000) << print << true << true << true
-                                                    << QRect(-226, 0, 1669, 1252) << print << "41 %";
+    QTest::newRow("4000 x 3000 photo in the print")
+        << QSize(4000, 3000) << print << true << true << true << QRect(-226, 0, 1669, 1252) << print << "41 %";
     QTest::newRow("box-sized photo") << print << print << true << true << true << QRect(0, 0, 1216, 1252) << print
                                      << "100 %";
     // Twice the box's proportions: s = 2 either way, "50 %".
     QTest::newRow("twice the box") << QSize(2432, 2504) << print << true << true << true << QRect(0, 0, 1216, 1252)
                                    << print << "50 %";
     // Portrait 3000 x 4000: rw = 2.467 < rh = 3.195: s = rw, ph = int(4000 / rw) = 1621, y = int(-369 / 2) = -184.
-    QTest::newRow("portrait photo in the print") << QSize(3000, 4000) << print << true << true << true
-                                                 << QRect(0, -184, 1216, 1621) << print << "40 %";
+    QTest::newRow("portrait photo in the print")
+        << QSize(3000, 4000) << print << true << true << true << QRect(0, -184, 1216, 1621) << print << "40 %";
     // pw = int(1301 * 1252 / 1252) = 1301: x = int((1216 - 1301) / 2) = int(-42.5) = -42.
-    QTest::newRow("odd overflow truncates toward zero") << QSize(1301, 1252) << print << true << true << true
-                                                        << QRect(-42, 0, 1301, 1252) << print << "100 %";
-    QTest::newRow("smaller both ways: centred, not enlarged") << QSize(101, 51) << thumb << true << true << false
-                                                              << QRect(15, 42, 101, 51) << thumb << "";
-    QTest::newRow("smaller both ways without keep box") << QSize(101, 51) << thumb << true << false << false
-                                                        << QRect(0, 0, 101, 51) << QSize(101, 51) << "";
+    QTest::newRow("odd overflow truncates toward zero")
+        << QSize(1301, 1252) << print << true << true << true << QRect(-42, 0, 1301, 1252) << print << "100 %";
+    QTest::newRow("smaller both ways: centred, not enlarged")
+        << QSize(101, 51) << thumb << true << true << false << QRect(15, 42, 101, 51) << thumb << "";
+    QTest::newRow("smaller both ways without keep box")
+        << QSize(101, 51) << thumb << true << false << false << QRect(0, 0, 101, 51) << QSize(101, 51) << "";
     // Smaller in one dimension only: enlarged to cover. rw = 0.763, rh = 1.481: s = rw,
     // ph = int(200 / 0.763) = 262, y = int((135 - 262) / 2) = -63.
-    QTest::newRow("narrow photo enlarged to cover") << QSize(100, 200) << thumb << true << true << true
-                                                    << QRect(0, -63, 131, 262) << thumb << "131 %";
+    QTest::newRow("narrow photo enlarged to cover")
+        << QSize(100, 200) << thumb << true << true << true << QRect(0, -63, 131, 262) << thumb << "131 %";
     // Fit: s = the larger ratio rh, pw = int(100 / 1.481) = 67, x = int(64 / 2) = 32.
-    QTest::newRow("fit keeps the box") << QSize(100, 200) << thumb << false << true << true
-                                       << QRect(32, 0, 67, 135) << thumb << "67 %";
-    QTest::newRow("fit without keep box") << QSize(100, 200) << thumb << false << false << true
-                                          << QRect(0, 0, 67, 135) << QSize(67, 135) << "67 %";
+    QTest::newRow("fit keeps the box") << QSize(100, 200) << thumb << false << true << true << QRect(32, 0, 67, 135)
+                                       << thumb << "67 %";
+    QTest::newRow("fit without keep box")
+        << QSize(100, 200) << thumb << false << false << true << QRect(0, 0, 67, 135) << QSize(67, 135) << "67 %";
     // Fill without keep box: still the box's size.
-    QTest::newRow("fill without keep box") << QSize(4000, 3000) << print << true << false << true
-                                           << QRect(-226, 0, 1669, 1252) << print << "41 %";
+    QTest::newRow("fill without keep box")
+        << QSize(4000, 3000) << print << true << false << true << QRect(-226, 0, 1669, 1252) << print << "41 %";
     // Equal in one dimension counts as scaled.
-    QTest::newRow("same height, narrower") << QSize(100, 135) << thumb << true << true << true
-                                           << QRect(0, -20, 131, 176) << thumb << "131 %";
+    QTest::newRow("same height, narrower")
+        << QSize(100, 135) << thumb << true << true << true << QRect(0, -20, 131, 176) << thumb << "131 %";
 }
 
 void TestResizer::placement()
@@ -131,10 +131,12 @@ void TestResizer::unscaledOnBackground()
 void TestResizer::fitWithoutKeepBox()
 {
     const Picture photo = Picture::filled(100, 200, Qt::red);
-    const Picture r = globals::globalResizePicture2(photo, 131, 135, Qt::blue, false, false, false, false, 0, Qt::black);
+    const Picture r =
+        globals::globalResizePicture2(photo, 131, 135, Qt::blue, false, false, false, false, 0, Qt::black);
     QCOMPARE(r.size(), QSize(67, 135));
     QCOMPARE(r.image.pixel(0, 0) & 0xFFFFFFu, 0xFF0000u);
-    const Picture kept = globals::globalResizePicture2(photo, 131, 135, Qt::blue, false, false, false, true, 0, Qt::black);
+    const Picture kept =
+        globals::globalResizePicture2(photo, 131, 135, Qt::blue, false, false, false, true, 0, Qt::black);
     QCOMPARE(kept.size(), QSize(131, 135));
     QCOMPARE(kept.image.pixel(31, 60) & 0xFFFFFFu, 0x0000FFu);
     QCOMPARE(kept.image.pixel(32, 60) & 0xFFFFFFu, 0xFF0000u);
@@ -170,9 +172,9 @@ void TestResizer::shadowMask()
     const Picture r = globals::globalResizePicture2(photo, 200, 150, Qt::blue, true, false, true, true, 0, Qt::black);
     QVERIFY(r.hasMask());
     auto m = [&r](int x, int y) { return int(r.mask.constScanLine(y)[x]); };
-    QCOMPARE(m(100, 75), 0);   // the photo shows
+    QCOMPARE(m(100, 75), 0); // the photo shows
     QCOMPARE(m(3, 3), 0);
-    QCOMPARE(m(2, 50), 165);   // the three steps outward
+    QCOMPARE(m(2, 50), 165); // the three steps outward
     QCOMPARE(m(1, 50), 195);
     QCOMPARE(m(0, 50), 225);
     // On the right the steps are one pixel further out: each rectangle is 1 + 2i wider.
@@ -198,7 +200,8 @@ void TestResizer::sourceUnchanged()
 void TestResizer::missingPicture()
 {
     testsupport::ScopedFakeDesktop desktop;
-    QVERIFY(globals::globalResizePicture2(Picture(), 131, 135, Qt::black, false, false, true, true, 0, Qt::black).isNull());
+    QVERIFY(
+        globals::globalResizePicture2(Picture(), 131, 135, Qt::black, false, false, true, true, 0, Qt::black).isNull());
     QCOMPARE(desktop->messages(), QStringList{"Erreur: objet image manquant"});
     // An empty box: null, without a message.
     const Picture photo = Picture::filled(10, 10);

@@ -148,7 +148,7 @@ private slots:
         platform::Random mirror(777);
         const int expectedDegree = vexaEngine::tiltFor(40, mirror.InRange(0, 40));
         const int tintRow = mirror.InRange(0, 6);
-        static const double tints[7][3] = {{-0.2, 0.0, 0.4}, {-0.2, 0.6, 0.4},  {0.4, 0.0, 0.6},  {-0.2, 0.6, -0.4},
+        static const double tints[7][3] = {{-0.2, 0.0, 0.4}, {-0.2, 0.6, 0.4},  {0.4, 0.0, 0.6}, {-0.2, 0.6, -0.4},
                                            {-0.2, 0.2, 0.4}, {-0.4, 0.7, -0.1}, {0.5, -0.2, 0.4}};
         const QString path = enginetest::writeJpeg(m_dir.path(), QStringLiteral("draws.jpg"),
                                                    enginetest::noiseImage(QSize(1300, 1300), 5));
@@ -168,8 +168,8 @@ private slots:
             const vexaEngine::Tint tint = vexaEngine::analyseColor(platform::Picture());
             rows.insert(QStringLiteral("%1 %2 %3").arg(tint.r).arg(tint.g).arg(tint.b));
         }
-        const QSet<QString> expected{QStringLiteral("-0.2 0 0.4"),  QStringLiteral("-0.2 0.6 0.4"),
-                                     QStringLiteral("0.4 0 0.6"),   QStringLiteral("-0.2 0.6 -0.4"),
+        const QSet<QString> expected{QStringLiteral("-0.2 0 0.4"),   QStringLiteral("-0.2 0.6 0.4"),
+                                     QStringLiteral("0.4 0 0.6"),    QStringLiteral("-0.2 0.6 -0.4"),
                                      QStringLiteral("-0.2 0.2 0.4"), QStringLiteral("-0.4 0.7 -0.1"),
                                      QStringLiteral("0.5 -0.2 0.4")};
         QCOMPARE(rows, expected);
@@ -215,10 +215,11 @@ private slots:
         auto window = preparedWindow(path);
         QVERIFY(window);
         QCOMPARE(window->vexaThread->prepared().gOriginal.size(), QSize(1669, 1252));
-        const QStringList expected = alert ? QStringList{QStringLiteral(
-                                                 "Be careful : picture too small. Final resolution will not be "
-                                                 "optimal. Width and height must be bigger than 1260 pixels. Good luck !")}
-                                           : QStringList{};
+        const QStringList expected =
+            alert
+                ? QStringList{QStringLiteral("Be careful : picture too small. Final resolution will not be "
+                                             "optimal. Width and height must be bigger than 1260 pixels. Good luck !")}
+                : QStringList{};
         QCOMPARE((*m_desktop)->messages(), expected);
         QCOMPARE((*m_desktop)->count(testsupport::Shown::Beep), alert ? 1 : 0);
     }
@@ -256,14 +257,22 @@ private slots:
         // Where each stored quadrant's centre lands, as EXIF defines the orientations.
         auto land = [&](int x, int y) -> QPoint {
             switch (orientation) {
-            case 2: return {W - 1 - x, y};
-            case 3: return {W - 1 - x, H - 1 - y};
-            case 4: return {x, H - 1 - y};
-            case 5: return {y, x};
-            case 6: return {H - 1 - y, x};
-            case 7: return {H - 1 - y, W - 1 - x};
-            case 8: return {y, W - 1 - x};
-            default: return {x, y};
+            case 2:
+                return {W - 1 - x, y};
+            case 3:
+                return {W - 1 - x, H - 1 - y};
+            case 4:
+                return {x, H - 1 - y};
+            case 5:
+                return {y, x};
+            case 6:
+                return {H - 1 - y, x};
+            case 7:
+                return {H - 1 - y, W - 1 - x};
+            case 8:
+                return {y, W - 1 - x};
+            default:
+                return {x, y};
             }
         };
         const QPoint centres[4] = {{W / 4, H / 4}, {3 * W / 4, H / 4}, {W / 4, 3 * H / 4}, {3 * W / 4, 3 * H / 4}};
@@ -357,7 +366,8 @@ private slots:
             QVERIFY(enginetest::writeFile(path, bytes));
         WindowVexa window{platform::FolderItem(path), platform::Picture()};
         QVERIFY(enginetest::waitForEngine(*window.vexaThread));
-        QCOMPARE((*m_desktop)->log(), (QStringList{QStringLiteral("beep"), QStringLiteral("message: Picture file invalid !")}));
+        QCOMPARE((*m_desktop)->log(),
+                 (QStringList{QStringLiteral("beep"), QStringLiteral("message: Picture file invalid !")}));
         QCOMPARE(globalsData::gTotalDevelopment, 10);
         QCOMPARE(globalsData::gTotalProcess, 0);
         QVERIFY(!window.isVisible());
@@ -574,8 +584,8 @@ private slots:
     {
         // The alert keeps the worker waiting for the GUI thread; stopping must not deadlock.
         globals::gAlertWindowSmall = true;
-        const QString path = enginetest::writeJpeg(m_dir.path(), QStringLiteral("stop.jpg"),
-                                                   enginetest::noiseImage(QSize(300, 200), 2));
+        const QString path =
+            enginetest::writeJpeg(m_dir.path(), QStringLiteral("stop.jpg"), enginetest::noiseImage(QSize(300, 200), 2));
         auto window = std::make_unique<WindowVexa>(platform::FolderItem(path), platform::Picture());
         QTest::qSleep(200); // no event loop runs: the worker is left waiting for its first step
         window->stopEngine();

@@ -196,7 +196,8 @@ private slots:
                                       QPointF(-3, -3), QPointF(153, 185)}) {
             const QPoint at = land(outside.x(), outside.y());
             if (QRect(0, 0, 250, 250).contains(at))
-                QVERIFY2(qGray(mask.pixel(at)) >= 247, qPrintable(QStringLiteral("outside %1,%2").arg(outside.x()).arg(outside.y())));
+                QVERIFY2(qGray(mask.pixel(at)) >= 247,
+                         qPrintable(QStringLiteral("outside %1,%2").arg(outside.x()).arg(outside.y())));
         }
         int shown = 0;
         for (int y = 0; y < 250; ++y)

@@ -70,10 +70,7 @@ private slots:
         platform::setTickSource([this] { return m_now; });
     }
 
-    void cleanupTestCase()
-    {
-        platform::setTickSource({});
-    }
+    void cleanupTestCase() { platform::setTickSource({}); }
 
     void init()
     {

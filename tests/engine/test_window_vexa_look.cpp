@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,11 +76,13 @@ private slots:
             const QImage seen = onDesktop(window);
             keep(seen, QStringLiteral("print-tilt%1-level%2.png").arg(degree).arg(level));
             keep(window.grab().toImage(), QStringLiteral("print-tilt%1-level%2-grab.png").arg(degree).arg(level));
-            if (QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("KELVARA_GRAB_DIR")) {
+            if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+                !qEnvironmentVariableIsEmpty("KELVARA_GRAB_DIR")) {
                 // On a real display: the screen itself, with whatever the window manager made of it.
                 QTest::qWait(300);
                 if (QScreen* screen = QGuiApplication::primaryScreen())
-                    keep(screen->grabWindow(0).toImage(), QStringLiteral("screen-tilt%1-level%2.png").arg(degree).arg(level));
+                    keep(screen->grabWindow(0).toImage(),
+                         QStringLiteral("screen-tilt%1-level%2.png").arg(degree).arg(level));
             }
             // The window's far corner is see-through; the card's middle is not.
             QCOMPARE(seen.pixel(249, 249), qRgb(128, 128, 128));

@@ -12,8 +12,7 @@ namespace fixtures {
 namespace {
 
 // Writes v at `at` in the byte order asked for, growing out as needed.
-template <typename T>
-void putInt(QByteArray& out, qsizetype at, T v, bool little)
+template <typename T> void putInt(QByteArray& out, qsizetype at, T v, bool little)
 {
     if (out.size() < at + qsizetype(sizeof(T)))
         out.resize(at + qsizetype(sizeof(T)), '\0');

@@ -89,7 +89,8 @@ JfifInfo readJfif(const QByteArray& jpeg)
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
     result.sawJfif = info.saw_JFIF_marker;
     result.unit = info.density_unit;

@@ -12,8 +12,8 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -138,8 +138,8 @@ void TestJpegExporter::unwritableFolder()
     QTemporaryDir dir;
     const QString locked = dir.filePath("locked");
     QVERIFY(QDir().mkdir(locked));
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
     // Root writes into a read-only folder all the same; a path through a regular file fails for
     // everyone.
     QString target = locked + "/print-vexa.jpg";

@@ -58,14 +58,22 @@ enum class Op { HMirror, VMirror, Rotate90, Rotate180, Rotate270, RotateBy90, Ro
 Picture apply(Op op, const Picture& p)
 {
     switch (op) {
-    case Op::HMirror: return platform::HMirrorMBS(p);
-    case Op::VMirror: return platform::VMirrorMBS(p);
-    case Op::Rotate90: return platform::Rotate90MBS(p);
-    case Op::Rotate180: return platform::Rotate180MBS(p);
-    case Op::Rotate270: return platform::Rotate270MBS(p);
-    case Op::RotateBy90: return platform::RotateMBS(p, 90, Qt::white);
-    case Op::RotateBy270: return platform::RotateMBS(p, 270, Qt::white);
-    case Op::RotateByMinus90: return platform::RotateMBS(p, -90, Qt::white);
+    case Op::HMirror:
+        return platform::HMirrorMBS(p);
+    case Op::VMirror:
+        return platform::VMirrorMBS(p);
+    case Op::Rotate90:
+        return platform::Rotate90MBS(p);
+    case Op::Rotate180:
+        return platform::Rotate180MBS(p);
+    case Op::Rotate270:
+        return platform::Rotate270MBS(p);
+    case Op::RotateBy90:
+        return platform::RotateMBS(p, 90, Qt::white);
+    case Op::RotateBy270:
+        return platform::RotateMBS(p, 270, Qt::white);
+    case Op::RotateByMinus90:
+        return platform::RotateMBS(p, -90, Qt::white);
     }
     return {};
 }
@@ -110,9 +118,8 @@ void TestPicture::basics()
     QVERIFY(Picture::filled(0, 3).isNull());
 
     p.fillRect(QRect(-2, 1, 4, 10), Qt::black); // clipped to x 0..1, y 1..2
-    QCOMPARE(pixelsOf(p), (Rows{{0x0A141E, 0x0A141E, 0x0A141E, 0x0A141E},
-                                {0, 0, 0x0A141E, 0x0A141E},
-                                {0, 0, 0x0A141E, 0x0A141E}}));
+    QCOMPARE(pixelsOf(p),
+             (Rows{{0x0A141E, 0x0A141E, 0x0A141E, 0x0A141E}, {0, 0, 0x0A141E, 0x0A141E}, {0, 0, 0x0A141E, 0x0A141E}}));
     p.ensureMask();
     QCOMPARE(maskOf(p), (MaskRows{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
 
@@ -134,15 +141,22 @@ void TestPicture::moves_data()
     QTest::addColumn<MaskRows>("expectedMask");
     // a b c / d e f with a = 0x010203 ... f = 0x101112
     const QRgb a = 0x010203, b = 0x040506, c = 0x070809, d = 0x0A0B0C, e = 0x0D0E0F, f = 0x101112;
-    QTest::newRow("mirror left to right") << Op::HMirror << Rows{{c, b, a}, {f, e, d}} << MaskRows{{20, 10, 0}, {50, 40, 30}};
-    QTest::newRow("mirror top to bottom") << Op::VMirror << Rows{{d, e, f}, {a, b, c}} << MaskRows{{30, 40, 50}, {0, 10, 20}};
+    QTest::newRow("mirror left to right")
+        << Op::HMirror << Rows{{c, b, a}, {f, e, d}} << MaskRows{{20, 10, 0}, {50, 40, 30}};
+    QTest::newRow("mirror top to bottom")
+        << Op::VMirror << Rows{{d, e, f}, {a, b, c}} << MaskRows{{30, 40, 50}, {0, 10, 20}};
     // Counter-clockwise: the right column becomes the top row.
-    QTest::newRow("quarter turn") << Op::Rotate90 << Rows{{c, f}, {b, e}, {a, d}} << MaskRows{{20, 50}, {10, 40}, {0, 30}};
+    QTest::newRow("quarter turn") << Op::Rotate90 << Rows{{c, f}, {b, e}, {a, d}}
+                                  << MaskRows{{20, 50}, {10, 40}, {0, 30}};
     QTest::newRow("half turn") << Op::Rotate180 << Rows{{f, e, d}, {c, b, a}} << MaskRows{{50, 40, 30}, {20, 10, 0}};
-    QTest::newRow("clockwise quarter turn") << Op::Rotate270 << Rows{{d, a}, {e, b}, {f, c}} << MaskRows{{30, 0}, {40, 10}, {50, 20}};
-    QTest::newRow("RotateMBS 90 is exact") << Op::RotateBy90 << Rows{{c, f}, {b, e}, {a, d}} << MaskRows{{20, 50}, {10, 40}, {0, 30}};
-    QTest::newRow("RotateMBS 270 is exact") << Op::RotateBy270 << Rows{{d, a}, {e, b}, {f, c}} << MaskRows{{30, 0}, {40, 10}, {50, 20}};
-    QTest::newRow("RotateMBS -90 is 270") << Op::RotateByMinus90 << Rows{{d, a}, {e, b}, {f, c}} << MaskRows{{30, 0}, {40, 10}, {50, 20}};
+    QTest::newRow("clockwise quarter turn")
+        << Op::Rotate270 << Rows{{d, a}, {e, b}, {f, c}} << MaskRows{{30, 0}, {40, 10}, {50, 20}};
+    QTest::newRow("RotateMBS 90 is exact")
+        << Op::RotateBy90 << Rows{{c, f}, {b, e}, {a, d}} << MaskRows{{20, 50}, {10, 40}, {0, 30}};
+    QTest::newRow("RotateMBS 270 is exact")
+        << Op::RotateBy270 << Rows{{d, a}, {e, b}, {f, c}} << MaskRows{{30, 0}, {40, 10}, {50, 20}};
+    QTest::newRow("RotateMBS -90 is 270")
+        << Op::RotateByMinus90 << Rows{{d, a}, {e, b}, {f, c}} << MaskRows{{30, 0}, {40, 10}, {50, 20}};
 }
 
 void TestPicture::moves()
@@ -279,13 +293,17 @@ void TestPicture::drawPicture_data()
     QTest::addColumn<Rows>("expected");
     // 3 x 2 white target, 2 x 2 source of red/green over blue/black; mask 0 shows, 255 hides,
     // 102 shows 153/255 of the source: 255 * 153/255 + 255 * 102/255 ... on white.
-    QTest::newRow("plain at origin") << 0 << 0 << false << Rows{{0xFF0000, 0x00FF00, 0xFFFFFF}, {0x0000FF, 0x000000, 0xFFFFFF}};
-    QTest::newRow("plain clipped left and top") << -1 << 1 << false << Rows{{0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, {0x00FF00, 0xFFFFFF, 0xFFFFFF}};
-    QTest::newRow("plain clipped right") << 2 << 0 << false << Rows{{0xFFFFFF, 0xFFFFFF, 0xFF0000}, {0xFFFFFF, 0xFFFFFF, 0x0000FF}};
+    QTest::newRow("plain at origin") << 0 << 0 << false
+                                     << Rows{{0xFF0000, 0x00FF00, 0xFFFFFF}, {0x0000FF, 0x000000, 0xFFFFFF}};
+    QTest::newRow("plain clipped left and top")
+        << -1 << 1 << false << Rows{{0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, {0x00FF00, 0xFFFFFF, 0xFFFFFF}};
+    QTest::newRow("plain clipped right") << 2 << 0 << false
+                                         << Rows{{0xFFFFFF, 0xFFFFFF, 0xFF0000}, {0xFFFFFF, 0xFFFFFF, 0x0000FF}};
     QTest::newRow("outside") << 3 << 0 << false << Rows{{0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};
     // mask {0, 255 / 102, 0}: red shows, green hidden, blue mixed: (0*153 + 255*102)/255 = 102
     // for red and green, 255 for blue; black shows fully.
-    QTest::newRow("through the mask") << 0 << 0 << true << Rows{{0xFF0000, 0xFFFFFF, 0xFFFFFF}, {0x6666FF, 0x000000, 0xFFFFFF}};
+    QTest::newRow("through the mask") << 0 << 0 << true
+                                      << Rows{{0xFF0000, 0xFFFFFF, 0xFFFFFF}, {0x6666FF, 0x000000, 0xFFFFFF}};
 }
 
 void TestPicture::drawPicture()

@@ -56,7 +56,8 @@ void TestPictureConvolution::passes_data()
     const double third = 1.0 / 3.0;
     // (10 + 10 + 11) / 3 = 10.3 -> 10; (10 + 11 + 20) / 3 = 13.7 -> 13, truncated, not rounded;
     // (11 + 20 + 20) / 3 = 17 with the edge repeated.
-    QTest::newRow("truncates") << Values{10, 11, 20} << Kernel{third, third, third} << Kernel{1.0} << Values{10, 13, 17};
+    QTest::newRow("truncates") << Values{10, 11, 20} << Kernel{third, third, third} << Kernel{1.0}
+                               << Values{10, 13, 17};
     // Even kernel reaches forward: 0.5 * 1 + 0.5 * 2 = 1.5 -> 1, then 0.5 * 2 + 0.5 * 2 = 2;
     // the vertical pass doubles what the first pass truncated: 2 and 4 (not 3 and 4).
     QTest::newRow("truncates per pass") << Values{1, 2} << Kernel{0.5, 0.5} << Kernel{2.0} << Values{2, 4};
@@ -103,7 +104,10 @@ void TestPictureConvolution::channelMask()
     img.setPixel(0, 0, qRgb(0, 0, 0));
     img.setPixel(1, 0, qRgb(200, 200, 200));
     const Kernel half{0.5, 0.5};
-    struct Case { int channels; QRgb first; };
+    struct Case {
+        int channels;
+        QRgb first;
+    };
     // Pixel 0 is (0 + 200) / 2 = 100 in every filtered channel.
     for (const Case& c : {Case{1, qRgb(100, 0, 0)}, Case{2, qRgb(0, 100, 0)}, Case{4, qRgb(0, 0, 100)},
                           Case{5, qRgb(100, 0, 100)}, Case{7, qRgb(100, 100, 100)}, Case{0, qRgb(0, 0, 0)}}) {
@@ -145,7 +149,8 @@ void TestPictureConvolution::drawModes_data()
     QTest::addColumn<Values>("out");
     // Target reds 0, 255, 100; texture reds 50, 50, 150.
     QTest::newRow("copy") << platform::kDrawCopy << Values{50, 50, 150};
-    QTest::newRow("lighten: the pattern enters where dark, white stays") << platform::kDrawLighten << Values{50, 255, 150};
+    QTest::newRow("lighten: the pattern enters where dark, white stays")
+        << platform::kDrawLighten << Values{50, 255, 150};
 }
 
 void TestPictureConvolution::drawModes()

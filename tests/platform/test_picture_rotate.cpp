@@ -101,7 +101,7 @@ void TestPictureRotate::sameSizeLandsOnEachOther()
     for (int y = 0; y < shape.height(); ++y)
         for (int x = 0; x < shape.width(); ++x) {
             const int inShape = 255 - qRed(shape.image.pixel(x, y)); // 255 inside
-            const int inCard = qRed(card.image.pixel(x, y));          // 255 inside
+            const int inCard = qRed(card.image.pixel(x, y));         // 255 inside
             if (std::abs(inShape - inCard) > 1)
                 ++differing;
         }

@@ -37,13 +37,12 @@ QStringList defaultsWith(const QStringList& overrides)
     return expected;
 }
 
-const char* kDefaultsXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
-    "<DefaultSaveState>no</DefaultSaveState><SavePath>/pictures</SavePath>"
-    "<AutoRotation>yes</AutoRotation><NoisePaper>no</NoisePaper><NoisePhoto>no</NoisePhoto>"
-    "<AlertWindowSmall>no</AlertWindowSmall><ThumbRotation>40</ThumbRotation>"
-    "<autoOpen>no</autoOpen><soundEffect>yes</soundEffect><VignettingValue>1</VignettingValue>"
-    "<windPos>,,,</windPos><BlurEffect>yes</BlurEffect><FlashEffect>no</FlashEffect></root>";
+const char* kDefaultsXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
+                           "<DefaultSaveState>no</DefaultSaveState><SavePath>/pictures</SavePath>"
+                           "<AutoRotation>yes</AutoRotation><NoisePaper>no</NoisePaper><NoisePhoto>no</NoisePhoto>"
+                           "<AlertWindowSmall>no</AlertWindowSmall><ThumbRotation>40</ThumbRotation>"
+                           "<autoOpen>no</autoOpen><soundEffect>yes</soundEffect><VignettingValue>1</VignettingValue>"
+                           "<windPos>,,,</windPos><BlurEffect>yes</BlurEffect><FlashEffect>no</FlashEffect></root>";
 
 } // namespace
 
@@ -146,14 +145,15 @@ private slots:
         changeEverySetting();
         const QStringList changed = settingsSnapshot();
         preferences::CreatePref();
-        QCOMPARE(fileBytes(),
-                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><DefaultSaveState>yes</DefaultSaveState>"
-                            "<SavePath>/home/u/Vexa &amp; &lt;prints&gt; &quot;\xC3\xA9&quot; 'q'\ttab&#13;\nline</SavePath>"
-                            "<AutoRotation>no</AutoRotation><NoisePaper>yes</NoisePaper><NoisePhoto>yes</NoisePhoto>"
-                            "<AlertWindowSmall>yes</AlertWindowSmall><ThumbRotation>90</ThumbRotation>"
-                            "<autoOpen>yes</autoOpen><soundEffect>no</soundEffect><VignettingValue>0</VignettingValue>"
-                            "<windPos>120,340,256,256</windPos><BlurEffect>no</BlurEffect><FlashEffect>yes</FlashEffect>"
-                            "</root>"));
+        QCOMPARE(
+            fileBytes(),
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><DefaultSaveState>yes</DefaultSaveState>"
+                       "<SavePath>/home/u/Vexa &amp; &lt;prints&gt; &quot;\xC3\xA9&quot; 'q'\ttab&#13;\nline</SavePath>"
+                       "<AutoRotation>no</AutoRotation><NoisePaper>yes</NoisePaper><NoisePhoto>yes</NoisePhoto>"
+                       "<AlertWindowSmall>yes</AlertWindowSmall><ThumbRotation>90</ThumbRotation>"
+                       "<autoOpen>yes</autoOpen><soundEffect>no</soundEffect><VignettingValue>0</VignettingValue>"
+                       "<windPos>120,340,256,256</windPos><BlurEffect>no</BlurEffect><FlashEffect>yes</FlashEffect>"
+                       "</root>"));
         startupDefaults();
         preferences::ReadPref();
         QCOMPARE(settingsSnapshot(), changed);
@@ -164,11 +164,16 @@ private slots:
     {
         QTest::addColumn<QString>("windPos");
         QTest::addColumn<QString>("written");
-        QTest::newRow("four numbers") << "120,340,256,256" << "120,340,256,256";
-        QTest::newRow("five fields") << "1,2,3,4,5" << "1,2,3,4";
-        QTest::newRow("empty") << "" << ",,,";
-        QTest::newRow("two fields") << "7,8" << "7,8,,";
-        QTest::newRow("three commas") << ",,," << ",,,";
+        QTest::newRow("four numbers") << "120,340,256,256"
+                                      << "120,340,256,256";
+        QTest::newRow("five fields") << "1,2,3,4,5"
+                                     << "1,2,3,4";
+        QTest::newRow("empty") << ""
+                               << ",,,";
+        QTest::newRow("two fields") << "7,8"
+                                    << "7,8,,";
+        QTest::newRow("three commas") << ",,,"
+                                      << ",,,";
     }
     void windPosIsWrittenAsFourFields()
     {
@@ -199,29 +204,33 @@ private slots:
         QTest::newRow("duplicate: the later wins")
             << doc("<ThumbRotation>10</ThumbRotation><SavePath>/a</SavePath><ThumbRotation>20</ThumbRotation>")
             << QStringList{"gThumbRotation=20", "gSavePath=/a"} << QStringList{};
-        QTest::newRow("BlurEffect") << doc("<BlurEffect>no</BlurEffect>") << QStringList{"gBlur=false"} << QStringList{};
-        QTest::newRow("blurEffect") << doc("<blurEffect>no</blurEffect>") << QStringList{"gBlur=false"} << QStringList{};
-        QTest::newRow("BLUREFFECT") << doc("<BLUREFFECT>no</BLUREFFECT>") << QStringList{"gBlur=false"} << QStringList{};
+        QTest::newRow("BlurEffect") << doc("<BlurEffect>no</BlurEffect>") << QStringList{"gBlur=false"}
+                                    << QStringList{};
+        QTest::newRow("blurEffect") << doc("<blurEffect>no</blurEffect>") << QStringList{"gBlur=false"}
+                                    << QStringList{};
+        QTest::newRow("BLUREFFECT") << doc("<BLUREFFECT>no</BLUREFFECT>") << QStringList{"gBlur=false"}
+                                    << QStringList{};
         QTest::newRow("Blur is not a setting") << doc("<Blur>no</Blur>") << QStringList{} << QStringList{};
         QTest::newRow("any case of every name")
             << doc("<defaultsavestate>yes</defaultsavestate><SAVEPATH>/b</SAVEPATH><autorotation>no</autorotation>"
                    "<NOISEPAPER>yes</NOISEPAPER><noisephoto>yes</noisephoto><alertwindowsmall>yes</alertwindowsmall>"
                    "<thumbrotation>3</thumbrotation><AUTOOPEN>yes</AUTOOPEN><SoundEffect>no</SoundEffect>"
                    "<vignettingvalue>0</vignettingvalue><WINDPOS>1,2,3,4</WINDPOS><flasheffect>yes</flasheffect>")
-            << QStringList{"gDefaultSaveState=true", "gSavePath=/b", "gAutoRotation=false", "gNoisePaper=true",
-                           "gNoisePhoto=true", "gAlertWindowSmall=true", "gThumbRotation=3", "gAutoOpen=true",
-                           "gSoundEffect=false", "gVignettingValue=0", "gwindPos=1,2,3,4", "gFlash=true"}
+            << QStringList{"gDefaultSaveState=true", "gSavePath=/b",     "gAutoRotation=false",
+                           "gNoisePaper=true",       "gNoisePhoto=true", "gAlertWindowSmall=true",
+                           "gThumbRotation=3",       "gAutoOpen=true",   "gSoundEffect=false",
+                           "gVignettingValue=0",     "gwindPos=1,2,3,4", "gFlash=true"}
             << QStringList{};
-        QTest::newRow("YES and Yes are true")
-            << doc("<NoisePaper>YES</NoisePaper><NoisePhoto>Yes</NoisePhoto>")
-            << QStringList{"gNoisePaper=true", "gNoisePhoto=true"} << QStringList{};
+        QTest::newRow("YES and Yes are true") << doc("<NoisePaper>YES</NoisePaper><NoisePhoto>Yes</NoisePhoto>")
+                                              << QStringList{"gNoisePaper=true", "gNoisePhoto=true"} << QStringList{};
         QTest::newRow("true, 1 and ' yes' are false")
             << doc("<AutoRotation>true</AutoRotation><soundEffect>1</soundEffect><BlurEffect> yes</BlurEffect>")
             << QStringList{"gAutoRotation=false", "gSoundEffect=false", "gBlur=false"} << QStringList{};
-        QTest::newRow("abc reads as 0") << doc("<ThumbRotation>abc</ThumbRotation>")
-                                        << QStringList{"gThumbRotation=0"} << QStringList{};
-        QTest::newRow("500 is not clamped") << doc("<ThumbRotation>500</ThumbRotation><VignettingValue>7</VignettingValue>")
-                                            << QStringList{"gThumbRotation=500", "gVignettingValue=7"} << QStringList{};
+        QTest::newRow("abc reads as 0") << doc("<ThumbRotation>abc</ThumbRotation>") << QStringList{"gThumbRotation=0"}
+                                        << QStringList{};
+        QTest::newRow("500 is not clamped")
+            << doc("<ThumbRotation>500</ThumbRotation><VignettingValue>7</VignettingValue>")
+            << QStringList{"gThumbRotation=500", "gVignettingValue=7"} << QStringList{};
         QTest::newRow("numbers as Val reads them")
             << doc("<ThumbRotation>-12.9xyz</ThumbRotation><VignettingValue>99999999999</VignettingValue>")
             << QStringList{"gThumbRotation=-12", "gVignettingValue=2147483647"} << QStringList{};
@@ -231,18 +240,17 @@ private slots:
             << QStringList{"gDefaultSaveState=true", "gThumbRotation=5"} << QStringList{"oups"};
         QTest::newRow("unknown element without text is skipped")
             << doc("<Other/><FlashEffect>yes</FlashEffect>") << QStringList{"gFlash=true"} << QStringList{};
-        QTest::newRow("root of any name")
-            << QByteArray("<prefs><FlashEffect>yes</FlashEffect></prefs>") << QStringList{"gFlash=true"} << QStringList{};
+        QTest::newRow("root of any name") << QByteArray("<prefs><FlashEffect>yes</FlashEffect></prefs>")
+                                          << QStringList{"gFlash=true"} << QStringList{};
         QTest::newRow("only direct children of the root")
             << doc("<group><FlashEffect>yes</FlashEffect></group>") << QStringList{} << QStringList{};
         QTest::newRow("whitespace between elements, kept inside them")
             << doc("\n  <SavePath> /spaced </SavePath>\n  <!-- note -->\n  <FlashEffect>yes</FlashEffect>\n")
             << QStringList{"gSavePath= /spaced ", "gFlash=true"} << QStringList{};
-        QTest::newRow("escaped text")
-            << doc("<SavePath>/a &amp; b/&lt;c&gt;<![CDATA[&d]]></SavePath>")
-            << QStringList{"gSavePath=/a & b/<c>&d"} << QStringList{};
-        QTest::newRow("not well-formed") << doc("<FlashEffect>yes</FlashEffect><SavePath>/x</Save")
-                                         << QStringList{} << QStringList{};
+        QTest::newRow("escaped text") << doc("<SavePath>/a &amp; b/&lt;c&gt;<![CDATA[&d]]></SavePath>")
+                                      << QStringList{"gSavePath=/a & b/<c>&d"} << QStringList{};
+        QTest::newRow("not well-formed") << doc("<FlashEffect>yes</FlashEffect><SavePath>/x</Save") << QStringList{}
+                                         << QStringList{};
         QTest::newRow("unclosed root") << QByteArray("<root><FlashEffect>yes</FlashEffect>") << QStringList{}
                                        << QStringList{};
         QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{};

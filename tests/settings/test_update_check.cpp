@@ -25,7 +25,8 @@ QString siteRoot()
 }
 
 // Posts one check with these version fields and waits until the check has freed itself.
-void runCheck(const VersionFields& version, LoopbackServer& server, int timeoutMs = internetSoftVersion::DefaultTimeoutMs)
+void runCheck(const VersionFields& version, LoopbackServer& server,
+              int timeoutMs = internetSoftVersion::DefaultTimeoutMs)
 {
     QPointer<internetSoftVersion> check = new internetSoftVersion(version);
     check->setTimeout(timeoutMs);

@@ -11,11 +11,11 @@
 #include "shell/state/state.h"
 #include "shell/strings/strings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -119,20 +119,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QRect>("windowRect");
-        const struct { const char* name; int tab; QRect rect; } table[] = {
-            {"TabPanel1", 0, {20, 14, 371, 239}},   {"PB_select", 1, {270, 83, 70, 18}},
-            {"GroupBox1", 1, {27, 110, 357, 72}},   {"StaticText1", 1, {112, 126, 262, 45}},
-            {"CheckBox2", 2, {98, 58, 283, 20}},    {"CheckBox3", 2, {98, 79, 276, 20}},
-            {"savefolder1", 1, {86, 82, 172, 20}},  {"savefolder0", 1, {86, 58, 298, 20}},
-            {"CheckBox4", 2, {98, 100, 231, 20}},   {"Canvas1", 1, {35, 114, 64, 64}},
-            {"Slider1", 2, {100, 200, 199, 16}},    {"StaticText2", 2, {65, 171, 215, 20}},
-            {"Canvas2", 2, {62, 190, 29, 31}},      {"Canvas3", 2, {307, 182, 56, 43}},
-            {"GroupBox2", 3, {82, 97, 247, 69}},    {"CheckBox1", 3, {125, 128, 69, 20}},
-            {"CheckBox5", 3, {219, 128, 72, 20}},   {"CheckBox6", 2, {98, 121, 204, 20}},
-            {"GroupBox3", 3, {82, 169, 247, 75}},   {"Slider2", 3, {112, 219, 187, 16}},
-            {"StaticText3", 3, {91, 192, 40, 20}},  {"StaticText4", 3, {271, 192, 50, 20}},
-            {"CheckBox7", 2, {98, 142, 204, 20}},   {"CheckBoxBLUR", 3, {149, 68, 100, 20}},
-            {"PushButton2", 0, {20, 277, 80, 20}},  {"PushButton3", 0, {278, 277, 113, 20}},
+        const struct {
+            const char* name;
+            int tab;
+            QRect rect;
+        } table[] = {
+            {"TabPanel1", 0, {20, 14, 371, 239}},  {"PB_select", 1, {270, 83, 70, 18}},
+            {"GroupBox1", 1, {27, 110, 357, 72}},  {"StaticText1", 1, {112, 126, 262, 45}},
+            {"CheckBox2", 2, {98, 58, 283, 20}},   {"CheckBox3", 2, {98, 79, 276, 20}},
+            {"savefolder1", 1, {86, 82, 172, 20}}, {"savefolder0", 1, {86, 58, 298, 20}},
+            {"CheckBox4", 2, {98, 100, 231, 20}},  {"Canvas1", 1, {35, 114, 64, 64}},
+            {"Slider1", 2, {100, 200, 199, 16}},   {"StaticText2", 2, {65, 171, 215, 20}},
+            {"Canvas2", 2, {62, 190, 29, 31}},     {"Canvas3", 2, {307, 182, 56, 43}},
+            {"GroupBox2", 3, {82, 97, 247, 69}},   {"CheckBox1", 3, {125, 128, 69, 20}},
+            {"CheckBox5", 3, {219, 128, 72, 20}},  {"CheckBox6", 2, {98, 121, 204, 20}},
+            {"GroupBox3", 3, {82, 169, 247, 75}},  {"Slider2", 3, {112, 219, 187, 16}},
+            {"StaticText3", 3, {91, 192, 40, 20}}, {"StaticText4", 3, {271, 192, 50, 20}},
+            {"CheckBox7", 2, {98, 142, 204, 20}},  {"CheckBoxBLUR", 3, {149, 68, 100, 20}},
+            {"PushButton2", 0, {20, 277, 80, 20}}, {"PushButton3", 0, {278, 277, 113, 20}},
         };
         for (const auto& row : table)
             QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.tab << row.rect;
@@ -585,7 +589,7 @@ private slots:
         }
         globals::gDefaultSaveState = false;
         globals::gSavePath = m_dir.filePath(QStringLiteral("Chosen A/a rather long folder name/"
-                                                         "with_a_very_long_name_without_any_blanks_at_all"));
+                                                           "with_a_very_long_name_without_any_blanks_at_all"));
         QDir().mkpath(globals::gSavePath);
         WindPrefs* w = openWindow();
         for (int i = 0; i < 3; ++i) {

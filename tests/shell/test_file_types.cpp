@@ -1,5 +1,5 @@
-#include "shell/main_window.h"
 #include "shell/filetypes/file_types.h"
+#include "shell/main_window.h"
 
 #include <QTest>
 

@@ -5,8 +5,8 @@
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
 #include "print_pictures.h"
-#include "shell/intake.h"
 #include "shell/filetypes/file_types.h"
+#include "shell/intake.h"
 #include "shell/state/state.h"
 #include "shell/strings/strings.h"
 
@@ -146,8 +146,7 @@ private slots:
         }
         QCOMPARE(queued(), 5);
         QCOMPARE(globalsData::gTotalDevelopment, -1);
-        QCOMPARE(shownLog().filter(QStringLiteral("message")),
-                 QStringList{message(globalsData::cartridgeEmpty())});
+        QCOMPARE(shownLog().filter(QStringLiteral("message")), QStringList{message(globalsData::cartridgeEmpty())});
         QCOMPARE(shownLog().last(), message(globalsData::cartridgeEmpty()));
         QCOMPARE((*m_desktop)->count(Shown::Beep), 1);
         const Shown& chooser = (*m_desktop)->shown.front();

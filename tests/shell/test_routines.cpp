@@ -5,10 +5,10 @@
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
 #include "kelvara_config.h"
+#include "platform/desktop/window_effects.h"
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
-#include "platform/desktop/window_effects.h"
 #include "shell/routines/routines.h"
 #include "shell/state/state.h"
 

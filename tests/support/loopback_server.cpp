@@ -42,8 +42,7 @@ void LoopbackServer::onRequestBytes(QTcpSocket* peer)
         auto sent = std::make_shared<qint64>(0);
         auto more = [peer, sent] {
             // Bounded so a client that never stops reading cannot keep the test running.
-            if (peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() == 0 &&
-                *sent < (8 << 20)) {
+            if (peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() == 0 && *sent < (8 << 20)) {
                 *sent += 16 * 1024;
                 peer->write(QByteArray(16 * 1024, '9'));
             }

@@ -88,7 +88,6 @@ struct CaseInsensitiveKey {
     }
 };
 
-template <typename T>
-using CaseInsensitiveMap = QMap<CaseInsensitiveKey, T>;
+template <typename T> using CaseInsensitiveMap = QMap<CaseInsensitiveKey, T>;
 
 } // namespace platform

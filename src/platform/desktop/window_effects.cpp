@@ -84,5 +84,4 @@ void flashScreens(const QList<QPointer<QScreen>>& screens, std::chrono::millisec
     }
 }
 
-
 } // namespace platform

@@ -145,9 +145,10 @@ bool DrawPictureMBS(Picture& dst, const Picture& srcPicture, const QRect& source
     if (visible.isEmpty())
         return true; // drawn, all of it outside the picture
     const QImage part = from == src.image.rect() ? src.image : src.image.copy(from);
-    const QImage stretched = destination.size() == part.size()
-        ? part
-        : pixels::asRgb32(part.scaled(destination.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QImage stretched =
+        destination.size() == part.size()
+            ? part
+            : pixels::asRgb32(part.scaled(destination.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     if (stretched.isNull())
         return false;
 

@@ -54,8 +54,9 @@ QImage allocatePicture(int width, int height)
 #ifdef MADV_HUGEPAGE
     madvise(data, rounded, MADV_HUGEPAGE);
 #endif
-    QImage image(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
-                 [](void* p) { std::free(p); }, data);
+    QImage image(
+        static_cast<uchar*>(data), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+        [](void* p) { std::free(p); }, data);
     if (image.isNull())
         std::free(data);
     return image;
@@ -64,8 +65,8 @@ QImage allocatePicture(int width, int height)
 // Warnings that say nothing about the picture's pixels; every other warning means damage.
 bool harmlessWarning(int code)
 {
-    return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC
-        || code == JWRN_EXTRANEOUS_DATA;
+    return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC ||
+           code == JWRN_EXTRANEOUS_DATA;
 }
 
 bool tooLarge(qint64 width, qint64 height)

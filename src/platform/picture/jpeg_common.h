@@ -16,12 +16,7 @@ namespace platform::jpeg {
 struct Failure : std::runtime_error {
     int code;
     QString message;
-    Failure(int c, const QString& text)
-        : std::runtime_error(text.toStdString())
-        , code(c)
-        , message(text)
-    {
-    }
+    Failure(int c, const QString& text) : std::runtime_error(text.toStdString()), code(c), message(text) {}
 };
 
 // libjpeg's error manager with our handlers. `report(level, code, text)` receives warnings
@@ -39,7 +34,10 @@ inline QString messageOf(j_common_ptr info)
 }
 
 // The codec points the structure's client_data at its ErrorManager.
-inline ErrorManager* managerOf(j_common_ptr info) { return static_cast<ErrorManager*>(info->client_data); }
+inline ErrorManager* managerOf(j_common_ptr info)
+{
+    return static_cast<ErrorManager*>(info->client_data);
+}
 
 [[noreturn]] inline void errorExit(j_common_ptr info)
 {
@@ -59,7 +57,9 @@ inline void emitMessage(j_common_ptr info, int level)
         manager->report(level, err->msg_code, messageOf(info));
 }
 
-inline void outputMessage(j_common_ptr) {} // nothing goes to stderr
+inline void outputMessage(j_common_ptr)
+{
+} // nothing goes to stderr
 
 inline jpeg_error_mgr* install(ErrorManager& manager)
 {

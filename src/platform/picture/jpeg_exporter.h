@@ -17,8 +17,8 @@ public:
     int Quality = 75;                   // 0..100 as libjpeg takes it (0 counts as 1)
     double HorizontalResolution = 72.0; // written rounded into the JFIF header, 1..65535
     double VerticalResolution = 72.0;
-    int ResolutionUnit = 1;             // JFIF density unit: 0 none (aspect only), 1 per inch, 2 per cm
-    int ErrorCode = 0;                  // 0 after a successful export, otherwise the failure's code
+    int ResolutionUnit = 1; // JFIF density unit: 0 none (aspect only), 1 per inch, 2 per cm
+    int ErrorCode = 0;      // 0 after a successful export, otherwise the failure's code
 
     // Error codes of our own; a libjpeg failure reports libjpeg's own message code instead.
     static constexpr int kNoPicture = -1;

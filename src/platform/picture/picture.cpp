@@ -32,8 +32,7 @@ Overlap overlapFor(QSize src, QSize dst, int x, int y)
 
 } // namespace
 
-Picture::Picture(QImage img, QImage msk)
-    : image(pixels::asRgb32(std::move(img)))
+Picture::Picture(QImage img, QImage msk) : image(pixels::asRgb32(std::move(img)))
 {
     // A mask that does not match the picture cannot say what shows where: it is dropped.
     if (!msk.isNull() && !image.isNull() && msk.size() == image.size())

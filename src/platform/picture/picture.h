@@ -115,7 +115,7 @@ PngPicture pngFromBytes(const QByteArray& bytes, double gamma = 0.0);
 // moves. The mask, if any, turns with it (outside: white, hidden).
 Picture RotateMBS(const Picture& p, int degrees, QColor background);
 QSize rotatedSize(QSize size, int degrees);
-Picture Rotate90MBS(const Picture& p);  // counter-clockwise quarter turn
+Picture Rotate90MBS(const Picture& p); // counter-clockwise quarter turn
 Picture Rotate180MBS(const Picture& p);
 Picture Rotate270MBS(const Picture& p); // clockwise quarter turn
 Picture HMirrorMBS(const Picture& p);   // left to right

@@ -29,8 +29,7 @@ Picture withMaskOf(QImage image, const Picture& like)
     return out;
 }
 
-template <typename Map>
-QImage remapped(const QImage& src, QSize size, Map sourceOf)
+template <typename Map> QImage remapped(const QImage& src, QSize size, Map sourceOf)
 {
     // sourceOf(x, y) gives the source point of destination pixel (x, y).
     QImage out(size, src.format());
@@ -172,7 +171,8 @@ Picture ChangeBrightnessLinearMBS(const Picture& picture, double x)
     return withMaskOf(pixels::mapChannels(p.image, lut, lut, lut), p);
 }
 
-Picture BlendPicturesMBS(const Picture& sourcePicture, double sourceWeight, const Picture& destPicture, double destWeight)
+Picture BlendPicturesMBS(const Picture& sourcePicture, double sourceWeight, const Picture& destPicture,
+                         double destWeight)
 {
     const Picture source = pixels::normalised(sourcePicture);
     const Picture dest = pixels::normalised(destPicture);
@@ -201,8 +201,8 @@ Picture BlendPicturesMBS(const Picture& sourcePicture, double sourceWeight, cons
         for (int x = 0; x < w; ++x) {
             const QRgb a = s[x];
             const QRgb b = (d && x < overlapW) ? d[x] : 0u;
-            o[x] = 0xFF000000u | (channel(ls[(a >> 16) & 0xFF] + ld[(b >> 16) & 0xFF]) << 16)
-                | (channel(ls[(a >> 8) & 0xFF] + ld[(b >> 8) & 0xFF]) << 8) | channel(ls[a & 0xFF] + ld[b & 0xFF]);
+            o[x] = 0xFF000000u | (channel(ls[(a >> 16) & 0xFF] + ld[(b >> 16) & 0xFF]) << 16) |
+                   (channel(ls[(a >> 8) & 0xFF] + ld[(b >> 8) & 0xFF]) << 8) | channel(ls[a & 0xFF] + ld[b & 0xFF]);
         }
     }
     return withMaskOf(std::move(out), source);

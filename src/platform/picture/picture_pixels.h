@@ -13,18 +13,42 @@
 
 namespace platform::pixels {
 
-inline QRgb* row(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
-inline const QRgb* row(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
-inline uchar* row8(QImage& img, int y) { return img.scanLine(y); }
-inline const uchar* row8(const QImage& img, int y) { return img.constScanLine(y); }
+inline QRgb* row(QImage& img, int y)
+{
+    return reinterpret_cast<QRgb*>(img.scanLine(y));
+}
+inline const QRgb* row(const QImage& img, int y)
+{
+    return reinterpret_cast<const QRgb*>(img.constScanLine(y));
+}
+inline uchar* row8(QImage& img, int y)
+{
+    return img.scanLine(y);
+}
+inline const uchar* row8(const QImage& img, int y)
+{
+    return img.constScanLine(y);
+}
 
-inline QRgb opaque(QColor c) { return c.rgb() | 0xFF000000u; }
+inline QRgb opaque(QColor c)
+{
+    return c.rgb() | 0xFF000000u;
+}
 
-inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-inline int clamp255(double v) { return clamp255(int(std::lround(v))); }
+inline int clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+inline int clamp255(double v)
+{
+    return clamp255(int(std::lround(v)));
+}
 
 // Grey level of a colour, as the mask reads it: (11 r + 16 g + 5 b) / 32.
-inline int grey(QRgb c) { return qGray(c); }
+inline int grey(QRgb c)
+{
+    return qGray(c);
+}
 
 // a over b with a's coverage 0..255, rounded.
 inline int mixChannel(int a, int b, int coverage)

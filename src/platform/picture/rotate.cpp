@@ -30,8 +30,8 @@ QRgb sampleColour(const QImage& img, const Sampler& s, double fx, double fy, QRg
     const QRgb c11 = s.inside(x0 + 1, y0 + 1) ? pixels::row(img, y0 + 1)[x0 + 1] : outside;
     const double w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
     auto ch = [&](int shift) {
-        const double v = ((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10
-            + ((c01 >> shift) & 0xFF) * w01 + ((c11 >> shift) & 0xFF) * w11;
+        const double v = ((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 + ((c01 >> shift) & 0xFF) * w01 +
+                         ((c11 >> shift) & 0xFF) * w11;
         return uint(pixels::clamp255(v));
     };
     return 0xFF000000u | (ch(16) << 16) | (ch(8) << 8) | ch(0);
@@ -44,8 +44,8 @@ uchar sampleGrey(const QImage& img, const Sampler& s, double fx, double fy, ucha
     const double ax = fx - x0;
     const double ay = fy - y0;
     auto at = [&](int x, int y) -> double { return s.inside(x, y) ? img.constScanLine(y)[x] : outside; };
-    const double v = at(x0, y0) * (1 - ax) * (1 - ay) + at(x0 + 1, y0) * ax * (1 - ay)
-        + at(x0, y0 + 1) * (1 - ax) * ay + at(x0 + 1, y0 + 1) * ax * ay;
+    const double v = at(x0, y0) * (1 - ax) * (1 - ay) + at(x0 + 1, y0) * ax * (1 - ay) +
+                     at(x0, y0 + 1) * (1 - ax) * ay + at(x0 + 1, y0 + 1) * ax * ay;
     return uchar(pixels::clamp255(v));
 }
 
@@ -144,8 +144,8 @@ Picture RotateMBS(const Picture& picture, int degrees, QColor background)
                 const QRgb* r1 = reinterpret_cast<const QRgb*>(imageBits + (y0 + 1) * imageStride) + x0;
                 const int w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
                 auto ch = [&](int shift) {
-                    const int c = int((r0[0] >> shift) & 0xFF) * w00 + int((r0[1] >> shift) & 0xFF) * w10
-                        + int((r1[0] >> shift) & 0xFF) * w01 + int((r1[1] >> shift) & 0xFF) * w11;
+                    const int c = int((r0[0] >> shift) & 0xFF) * w00 + int((r0[1] >> shift) & 0xFF) * w10 +
+                                  int((r1[0] >> shift) & 0xFF) * w01 + int((r1[1] >> shift) & 0xFF) * w11;
                     return uint((c + 32768) >> 16);
                 };
                 dst[x] = 0xFF000000u | (ch(16) << 16) | (ch(8) << 8) | ch(0);

@@ -3,8 +3,8 @@
 // is read on first use and kept for the run; one whose load failed is tried again at its next
 // use. A sound is tried once per run. Safe to call from the print engines' threads.
 
-#include "platform/picture/picture.h"
 #include "platform/desktop/sound.h"
+#include "platform/picture/picture.h"
 
 #include <QString>
 #include <QVariantList>
