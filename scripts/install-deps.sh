@@ -2,7 +2,7 @@
 # Installs the Debian packages Kelvara needs to build, run and test. Safe to run repeatedly.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 libxcb1-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libbenchmark-dev
