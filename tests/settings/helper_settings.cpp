@@ -1,5 +1,6 @@
 #include "helper_settings.h"
 
+#include "platform/desktop/special_folders.h"
 #include "shell/state/state.h"
 
 namespace settingstest {
@@ -24,6 +25,16 @@ QStringList settingsSnapshot()
         QStringLiteral("gBlur=") + b(gBlur),
         QStringLiteral("gFlash=") + b(gFlash),
     };
+}
+
+PrivateConfig::PrivateConfig() : m_config(m_home.filePath(QStringLiteral("config")))
+{
+    qputenv("XDG_CONFIG_HOME", m_config.toLocal8Bit());
+}
+
+bool PrivateConfig::isValid() const
+{
+    return m_home.isValid() && platform::preferencesFolder().absolutePath() == m_config;
 }
 
 } // namespace settingstest

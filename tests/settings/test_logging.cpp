@@ -6,6 +6,7 @@
 #include "settings/update_check.h"
 
 #include "fake_desktop.h"
+#include "helper_settings.h"
 #include "log_capture.h"
 #include "loopback_server.h"
 #include "platform/desktop/special_folders.h"
@@ -23,18 +24,15 @@ class TestLogging : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    QString m_config;
+    settingstest::PrivateConfig m_private;
+    const QString& m_config = m_private.path();
 
     QString prefPath() const { return QDir(m_config).filePath(globals::g_prefname); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        m_config = m_home.filePath(QStringLiteral("config"));
-        qputenv("XDG_CONFIG_HOME", m_config.toLocal8Bit());
-        QCOMPARE(platform::preferencesFolder().absolutePath(), m_config);
+        QVERIFY(m_private.isValid());
         globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
     }
 

@@ -49,8 +49,8 @@ const char* kDefaultsXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
 class TestPreferences : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QString m_config;
+    settingstest::PrivateConfig m_private;
+    const QString& m_config = m_private.path();
 
     QString prefPath() const { return m_config + QLatin1Char('/') + kPrefName; }
     QByteArray fileBytes() const
@@ -89,13 +89,7 @@ class TestPreferences : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        m_config = m_home.filePath(QStringLiteral("config"));
-        qputenv("XDG_CONFIG_HOME", m_config.toLocal8Bit());
-        QCOMPARE(platform::preferencesFolder().absolutePath(), m_config);
-    }
+    void initTestCase() { QVERIFY(m_private.isValid()); }
 
     void init()
     {
