@@ -11,6 +11,7 @@
 // KELVARA_BUNDLE names another bundle folder (with "datas" beside it).
 
 #include "bench_support.h"
+#include "common/resources/resources.h"
 #include "engine/data_package.h"
 #include "engine/frames.h"
 #include "engine/jpeg_exporter_event.h"
@@ -18,7 +19,6 @@
 #include "engine/print_geometry.h"
 #include "platform/picture/picture.h"
 #include "print_pictures.h"
-#include "shell/resources/resources.h"
 
 #include <benchmark/benchmark.h>
 

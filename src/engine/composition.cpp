@@ -1,5 +1,8 @@
 #include "engine/composition.h"
 
+#include "common/filetypes/file_types.h"
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "engine/engine_log.h"
 #include "engine/jpeg_exporter_event.h"
@@ -8,9 +11,6 @@
 #include "platform/base/swallowed.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/filetypes/file_types.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QByteArray>
 

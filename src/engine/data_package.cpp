@@ -1,10 +1,10 @@
 #include "engine/data_package.h"
 
+#include "common/state/state.h"
 #include "engine/engine_log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/state/state.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -15,9 +15,9 @@
 // complete entries before it and stops there (it is still a readable package). An entry with a
 // negative key or value length ends the reading the same way.
 
+#include "common/state/state.h"
 #include "platform/base/text.h"
 #include "platform/picture/picture.h"
-#include "shell/state/state.h"
 
 #include <QByteArray>
 #include <QString>

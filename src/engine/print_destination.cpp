@@ -1,10 +1,10 @@
 #include "engine/print_destination.h"
 
+#include "common/routines/routines.h"
+#include "common/state/state.h"
 #include "engine/print_naming.h"
 #include "platform/base/file_writing.h"
 #include "platform/desktop/desktop.h"
-#include "shell/routines/routines.h"
-#include "shell/state/state.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,8 @@
 #include "engine/vexa_engine.h"
 
+#include "common/resources/resources.h"
+#include "common/routines/routines.h"
+#include "common/state/state.h"
 #include "engine/composition.h"
 #include "engine/data_package.h"
 #include "engine/engine_log.h"
@@ -8,9 +11,6 @@
 #include "metadata/exif_read.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
-#include "shell/resources/resources.h"
-#include "shell/routines/routines.h"
-#include "shell/state/state.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,12 +1,12 @@
 #include "engine/window_vexa.h"
 
+#include "common/resources/resources.h"
+#include "common/strings/strings.h"
 #include "engine/print_placement.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
-#include "shell/resources/resources.h"
-#include "shell/strings/strings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

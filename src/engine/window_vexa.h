@@ -5,6 +5,7 @@
 // drags it, shakes it to develop faster, double-clicks for a print of the current stage and uses
 // its context menu (a sample, the saved file in the file manager, or development at once).
 
+#include "common/state/state.h"
 #include "engine/composition.h"
 #include "engine/vexa_engine.h"
 #include "platform/desktop/folder_item.h"
@@ -12,7 +13,6 @@
 #include "platform/desktop/shaped_window.h"
 #include "platform/desktop/timer.h"
 #include "platform/picture/picture.h"
-#include "shell/state/state.h"
 
 #include <QString>
 #include <QStringList>

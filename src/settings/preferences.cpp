@@ -1,11 +1,11 @@
 #include "settings/preferences.h"
 
+#include "common/state/state.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
 #include "settings/settings_log.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFile>

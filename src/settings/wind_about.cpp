@@ -1,13 +1,13 @@
 #include "settings/wind_about.h"
 
+#include "common/resources/resources.h"
+#include "common/routines/routines.h"
+#include "common/state/state.h"
+#include "common/strings/strings.h"
 #include "kelvara_config.h"
 #include "platform/base/run_instance.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
-#include "shell/resources/resources.h"
-#include "shell/routines/routines.h"
-#include "shell/state/state.h"
-#include "shell/strings/strings.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #include "settings/wind_prefs.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
+#include "common/strings/strings.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
 #include "settings/preferences.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
-#include "shell/strings/strings.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -1,5 +1,9 @@
 #include "shell/app.h"
 
+#include "common/filetypes/file_types.h"
+#include "common/routines/routines.h"
+#include "common/state/state.h"
+#include "common/strings/strings.h"
 #include "kelvara_config.h"
 #include "metadata/enable_info.h"
 #include "platform/desktop/desktop.h"
@@ -9,15 +13,11 @@
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
 #include "settings/wind_prefs.h"
-#include "shell/filetypes/file_types.h"
 #include "shell/intake.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
-#include "shell/routines/routines.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
-#include "shell/state/state.h"
-#include "shell/strings/strings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "shell/intake.h"
 
+#include "common/filetypes/file_types.h"
+#include "common/state/state.h"
+#include "common/strings/strings.h"
 #include "engine/window_vexa.h"
 #include "platform/base/swallowed.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/picture/picture.h"
-#include "shell/filetypes/file_types.h"
 #include "shell/shell_log.h"
-#include "shell/state/state.h"
-#include "shell/strings/strings.h"
 
 #include <QClipboard>
 #include <QFileInfo>

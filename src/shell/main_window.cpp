@@ -1,16 +1,16 @@
 #include "shell/main_window.h"
 
+#include "common/filetypes/file_types.h"
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "platform/base/run_instance.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
 #include "platform/desktop/window_stack.h"
 #include "shell/app.h"
-#include "shell/filetypes/file_types.h"
 #include "shell/intake.h"
 #include "shell/menu_bar.h"
-#include "shell/resources/resources.h"
 #include "shell/shell_log.h"
-#include "shell/state/state.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>

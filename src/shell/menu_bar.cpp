@@ -1,7 +1,7 @@
 #include "shell/menu_bar.h"
 
+#include "common/strings/strings.h"
 #include "platform/base/run_instance.h"
-#include "shell/strings/strings.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "kelvara_config.h"
 #include "platform/base/text.h"
@@ -10,8 +12,6 @@
 #include "settings/update_check.h"
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QGuiApplication>

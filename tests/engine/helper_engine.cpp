@@ -1,13 +1,13 @@
 #include "helper_engine.h"
 #include "image_bytes.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "engine/vexa_engine.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
 #include "print_pictures.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 
 #include "test_composition_fixture.h"
 
+#include "common/resources/resources.h"
 #include "engine/jpeg_exporter_event.h"
 #include "fake_desktop.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/resources/resources.h"
 
 #include <QDir>
 #include <QProcess>

@@ -2,12 +2,12 @@
 // What the composition tests share: a small print window stand-in, frame and vignetting pictures
 // made here with known pixels, the module state a save reads, and JPEG read-back helpers.
 
+#include "common/state/state.h"
 #include "engine/composition.h"
 #include "engine/data_package.h"
 #include "engine/print_composer.h"
 #include "engine/print_geometry.h"
 #include "platform/picture/picture.h"
-#include "shell/state/state.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,12 +1,12 @@
 // The data package: its reader against packages built here, the lookup beside the bundle (and in
 // the working folder for debug builds), the writer, and the start-up load with its messages.
 
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "fake_desktop.h"
 #include "image_bytes.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/state/state.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,10 +3,10 @@
 // the print window's own part, which takes the prints shown now (one still growing out of the main
 // window where it will end, a closed one not at all).
 
+#include "common/routines/routines.h"
+#include "common/state/state.h"
 #include "engine/print_placement.h"
 #include "engine/window_vexa.h"
-#include "shell/routines/routines.h"
-#include "shell/state/state.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,6 +4,7 @@
 
 #include "helper_engine.h"
 
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "engine/frames.h"
 #include "engine/vexa_engine.h"
@@ -11,7 +12,6 @@
 #include "fake_desktop.h"
 #include "image_bytes.h"
 #include "platform/base/random.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,13 +5,13 @@
 
 #include "helper_engine.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "engine/frames.h"
 #include "engine/resizer.h"
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 // A print window lies on every virtual desktop: on a real X display (an Xvfb started here) its
 // _NET_WM_DESKTOP property says "all desktops" (0xFFFFFFFF) once it is shown.
 
+#include "common/state/state.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "shell/state/state.h"
 #include "x_display.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "helper_engine.h"
 
+#include "common/state/state.h"
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QGuiApplication>

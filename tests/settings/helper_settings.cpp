@@ -1,7 +1,7 @@
 #include "helper_settings.h"
 
+#include "common/state/state.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/state/state.h"
 
 namespace settingstest {
 

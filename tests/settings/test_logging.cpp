@@ -5,12 +5,12 @@
 #include "settings/preferences.h"
 #include "settings/update_check.h"
 
+#include "common/state/state.h"
 #include "fake_desktop.h"
 #include "helper_settings.h"
 #include "log_capture.h"
 #include "loopback_server.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 
 #include "settings/preferences.h"
 
+#include "common/state/state.h"
 #include "fake_desktop.h"
 #include "helper_settings.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,13 +3,13 @@
 
 #include "settings/wind_prefs.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
+#include "common/strings/strings.h"
 #include "fake_desktop.h"
 #include "helper_settings.h"
 #include "platform/desktop/special_folders.h"
 #include "settings/preferences.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
-#include "shell/strings/strings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "app_fixture.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "platform/desktop/special_folders.h"
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QStandardPaths>

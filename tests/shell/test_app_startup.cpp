@@ -1,12 +1,12 @@
 #include "app_fixture.h"
 #include "fake_desktop.h"
 
+#include "common/state/state.h"
 #include "platform/desktop/special_folders.h"
 #include "settings/preferences.h"
 #include "settings/wind_about.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QEventLoop>

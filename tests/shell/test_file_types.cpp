@@ -1,4 +1,4 @@
-#include "shell/filetypes/file_types.h"
+#include "common/filetypes/file_types.h"
 #include "shell/main_window.h"
 
 #include <QTest>

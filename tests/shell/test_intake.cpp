@@ -2,13 +2,13 @@
 // clipboard, opened documents, the cartridge file, and the queue timer, with real print windows
 // and engines. The queue timer is ticked by the test once the current engine has finished.
 
+#include "common/filetypes/file_types.h"
+#include "common/state/state.h"
+#include "common/strings/strings.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
 #include "print_pictures.h"
-#include "shell/filetypes/file_types.h"
 #include "shell/intake.h"
-#include "shell/state/state.h"
-#include "shell/strings/strings.h"
 
 #include <QClipboard>
 #include <QDir>

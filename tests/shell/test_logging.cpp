@@ -7,12 +7,12 @@
 #include "fake_desktop.h"
 #include "log_capture.h"
 
+#include "common/filetypes/file_types.h"
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/filetypes/file_types.h"
 #include "shell/intake.h"
 #include "shell/main_window.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "app_fixture.h"
 #include "fake_desktop.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "shell/main_window.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QMouseEvent>
 #include <QTest>

@@ -2,10 +2,10 @@
 // what it loaded, tries a failed picture again and a sound only once; the two tilt pictures get
 // their mask resource drawn into their mask once.
 
+#include "common/resources/resources.h"
 #include "fake_desktop.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/resources/resources.h"
 
 #include <QDir>
 #include <QFile>

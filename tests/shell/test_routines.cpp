@@ -2,6 +2,8 @@
 // window transition, bringing windows to the front, the flash and the donation page.
 
 #include "app_fixture.h"
+#include "common/routines/routines.h"
+#include "common/state/state.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
 #include "kelvara_config.h"
@@ -9,8 +11,6 @@
 #include "settings/wind_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_bar.h"
-#include "shell/routines/routines.h"
-#include "shell/state/state.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,10 +1,10 @@
 #include "app_fixture.h"
 #include "fake_desktop.h"
 
+#include "common/state/state.h"
 #include "settings/wind_about.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
-#include "shell/state/state.h"
 
 #include <QMouseEvent>
 #include <QTest>

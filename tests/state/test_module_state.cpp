@@ -2,13 +2,13 @@
 // name the program uses for it, shows in that one state, and after resetModuleState() the state is
 // again what a fresh process holds.
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "engine/window_vexa.h"
 #include "metadata/exif_info.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "print_pictures.h"
 
+#include "common/resources/resources.h"
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "engine/print_geometry.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/resources/resources.h"
-#include "shell/state/state.h"
 
 #include <QDir>
 #include <QFileInfo>

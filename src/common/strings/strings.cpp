@@ -1,4 +1,4 @@
-#include "shell/strings/strings.h"
+#include "common/strings/strings.h"
 
 #include "kelvara_config.h"
 

@@ -1,3 +1,3 @@
-#include "shell/resources/resources_log.h"
+#include "common/resources/resources_log.h"
 
 Q_LOGGING_CATEGORY(lcResources, "kelvara.resources", QtInfoMsg)

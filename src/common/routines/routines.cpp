@@ -1,12 +1,12 @@
-#include "shell/routines/routines.h"
+#include "common/routines/routines.h"
 
+#include "common/state/state.h"
 #include "kelvara_config.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/shaped_window.h"
 #include "platform/desktop/window_effects.h"
 #include "platform/desktop/window_stack.h"
-#include "shell/state/state.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/state/state.h"
+#include "common/state/state.h"
 
 #include "metadata/exif_info.h"
 #include "platform/desktop/special_folders.h"

@@ -1,8 +1,8 @@
-#include "shell/resources/resources.h"
+#include "common/resources/resources.h"
 
+#include "common/resources/resources_log.h"
+#include "common/state/state.h"
 #include "platform/desktop/special_folders.h"
-#include "shell/resources/resources_log.h"
-#include "shell/state/state.h"
 
 #include <array>
 #include <mutex>
