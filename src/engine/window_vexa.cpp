@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
+#include "platform/desktop/window_manager_hints.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -33,6 +33,32 @@ e2e_desktop() {
   xcompmgr -n >/dev/null 2>&1 &
 }
 
+# Inside a session: starts a real window manager and waits until it manages the screen (it has
+# set _NET_SUPPORTING_WM_CHECK). Its pid in wm_pid. Skips the check (exit 77) where that window
+# manager is not installed or cannot start here.
+#   openbox             openbox, no compositor of its own
+#   xfwm4               XFCE's window manager with its compositor
+#   xfwm4-no-compositor XFCE's window manager with its compositor off
+e2e_window_manager() { # name
+  local command
+  case "$1" in
+    openbox) command=(openbox --sm-disable) ;;
+    xfwm4) command=(xfwm4 --compositor=on --sm-client-disable) ;;
+    xfwm4-no-compositor) command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    *) fail "no such window manager: $1" ;;
+  esac
+  command -v "${command[0]}" >/dev/null || { echo "SKIP: ${command[0]} is not installed"; exit 77; }
+  "${command[@]}" >"${artifacts:-/tmp}/window-manager.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "SKIP: $1 did not start"; cat "${artifacts:-/tmp}/window-manager.log"
+  exit 77
+}
+
 # Runs a session script (with its arguments) on a fresh X display of 1280x900.
 e2e_xvfb() { # script args...
   xvfb-run -a -s "-screen 0 1280x900x24" "$@"

@@ -1,5 +1,7 @@
 #include "platform/desktop/shaped_window.h"
 
+#include "platform/desktop/x11.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
@@ -9,42 +11,21 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-
 namespace platform {
 
 namespace {
 
-xcb_connection_t* xcbConnection()
-{
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t xcbAtom(xcb_connection_t* connection, const QByteArray& name, bool onlyIfExists)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, onlyIfExists ? 1 : 0, uint16_t(name.size()), name.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // A compositing manager owns the selection _NET_WM_CM_S<screen>.
 bool xcbCompositorRunning()
 {
-    xcb_connection_t* connection = xcbConnection();
+    xcb_connection_t* connection = x11::connection();
     if (!connection)
         return false;
-    const xcb_atom_t atom = xcbAtom(connection, "_NET_WM_CM_S0", true);
+    const xcb_atom_t atom = x11::atom(connection, "_NET_WM_CM_S0", true);
     if (atom == XCB_ATOM_NONE)
         return false;
-    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, atom);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
+    const auto owner =
+        x11::reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
@@ -73,22 +54,6 @@ bool translucentWindowsAvailable()
         return xcbCompositorRunning();
     }
     return true;
-}
-
-void setVisibleOnAllDesktops(QWidget* window)
-{
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    xcb_connection_t* connection = xcbConnection();
-    if (!connection)
-        return;
-    const xcb_atom_t desktop = xcbAtom(connection, "_NET_WM_DESKTOP", false);
-    if (desktop == XCB_ATOM_NONE)
-        return;
-    const uint32_t all = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), desktop, XCB_ATOM_CARDINAL,
-                        32, 1, &all);
-    xcb_flush(connection);
 }
 
 ShapedWindow::ShapedWindow(QWidget* parent, Qt::WindowFlags extraFlags)

@@ -46,10 +46,6 @@ private:
     bool m_closed = false;
 };
 
-// Shows the window on every virtual desktop where the window manager supports it (X11's
-// _NET_WM_DESKTOP "all desktops"); elsewhere the desktop decides. Call before the window shows.
-void setVisibleOnAllDesktops(QWidget* window);
-
 // True when the display composites translucent windows (a compositing manager runs, or the
 // platform always composites, as offscreen and Wayland do).
 bool translucentWindowsAvailable();
