@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,12 +108,21 @@ void App::Event_Open()
     // Start-up holds the event loop until it ends: unless the splash is on screen before its
     // first status text, only the last text would ever show.
     platform::showOnScreen(&splash, std::chrono::seconds(2));
-    splash.setStatus(QStringLiteral("Loading..."));
-    globalsData::INITALL();
+    if (!m_cutShort) {
+        splash.setStatus(QStringLiteral("Loading..."));
+        m_preferencesRead = globalsData::INITALL([this] { return m_cutShort; });
+    }
     m_starting = false;
-    // A quit asked for during start-up: no event loop runs yet, so there is none to end.
-    if (m_quit)
+    // A quit asked for during start-up: no event loop runs yet, so there is none to end. The
+    // photos that waited go with the program.
+    if (m_quit) {
+        m_arrivals.clear();
         close();
+        return;
+    }
+    // Start-up has ended: the data package, the settings and the random source are in force.
+    m_started = true;
+    takeArrivals();
 }
 
 void App::Event_EnableMenuItems()
@@ -147,12 +157,48 @@ bool App::Event_CancelClose()
 
 void App::Event_OpenDocument(const platform::FolderItem& item)
 {
-    intake::openDocument(item);
+    whenStarted([item] { intake::openDocument(item); });
+}
+
+void App::openDocuments(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        Event_OpenDocument(platform::getFolderItem(path));
+}
+
+void App::openDocumentsFrom(SingleInstance& instance)
+{
+    connect(&instance, &SingleInstance::documentsReceived, this, &App::openDocuments);
+}
+
+void App::whenStarted(std::function<void()> takeIn)
+{
+    m_arrivals.push_back(std::move(takeIn));
+    if (m_started)
+        takeArrivals();
+}
+
+void App::takeArrivals()
+{
+    // An intake may run the event loop (its message box), where more photos arrive: they queue
+    // behind the ones still waiting, and this loop takes them in turn.
+    if (m_takingArrivals)
+        return;
+    m_takingArrivals = true;
+    const auto done = qScopeGuard([this] { m_takingArrivals = false; });
+    while (!m_arrivals.empty() && !m_quit) {
+        const std::function<void()> takeIn = std::move(m_arrivals.front());
+        m_arrivals.pop_front();
+        takeIn();
+    }
 }
 
 void App::Event_Close()
 {
-    preferences::CreatePref();
+    // A start-up cut short before it read the preference file holds defaults, or less: the
+    // user's file stays as it is.
+    if (!m_cutShort || m_preferencesRead)
+        preferences::CreatePref();
     globals::dis.clear();
 }
 
@@ -176,6 +222,30 @@ bool App::quit(int exitCode)
     if (m_exitOnQuit)
         QCoreApplication::exit(exitCode);
     return true;
+}
+
+void App::endSession()
+{
+    globals::gQuitNow = true;
+    if (!m_starting) {
+        quit(0);
+        return;
+    }
+    // Start-up closes when its sequence has returned, which it does at its next step.
+    m_cutShort = true;
+    if (!m_quit) {
+        m_quit = true;
+        m_exitCode = 0;
+    }
+    // Ending the event loop ends the message box start-up shows now, and makes any box it would
+    // still show end at once.
+    if (m_exitOnQuit)
+        QCoreApplication::exit(0);
+}
+
+void App::endSessionOn(platform::TerminationSignals& sessionEnd)
+{
+    connect(&sessionEnd, &platform::TerminationSignals::received, this, &App::endSession);
 }
 
 void App::close()
@@ -276,22 +346,16 @@ int App::exec(int argc, char* argv[])
     int exitCode = 0;
     {
         App app;
-        QObject::connect(&sessionEnd, &platform::TerminationSignals::received, &app, [&app] {
-            globals::gQuitNow = true;
-            app.quit(0);
-        });
+        app.endSessionOn(sessionEnd);
         QObject::connect(&app, &App::quitting, &app, [&exitCode](int code) { exitCode = code; });
-        QObject::connect(&instance, &SingleInstance::documentsReceived, &app, [&app](const QStringList& paths) {
-            for (const QString& path : paths)
-                app.Event_OpenDocument(platform::getFolderItem(path));
-        });
+        // The photos given at launch came first; those that later launches hand over during
+        // start-up follow them.
+        app.openDocuments(documents);
+        app.openDocumentsFrom(instance);
         instance.listen();
         app.Event_Open();
-        if (!app.hasQuit()) {
-            for (const QString& path : documents)
-                app.Event_OpenDocument(platform::getFolderItem(path));
+        if (!app.hasQuit())
             application.exec();
-        }
     }
     // The desktop services own the sound players: they go while the application still exists.
     platform::installDesktop(nullptr);

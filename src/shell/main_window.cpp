@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -243,9 +244,18 @@ void Window1::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (files.isEmpty())
         return;
-    show();
-    raise();
-    intake::dropFiles(files);
+    // Like an opened photo, a drop waits for the end of start-up.
+    const auto drop = [window = QPointer<Window1>(this), files] {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        intake::dropFiles(files);
+    };
+    if (App* app = App::instance())
+        app->whenStarted(drop);
+    else
+        drop();
 }
 
 void Window1::contextMenuEvent(QContextMenuEvent* event)

@@ -92,19 +92,25 @@ void placeMainWindow()
 
 } // namespace
 
-void globalsData::INITALL()
+bool globalsData::INITALL(const std::function<bool()>& cutShort)
 {
+    const auto stop = [&cutShort] { return cutShort && cutShort(); };
+
     status(QStringLiteral("Verifying update..."));
     internetSoftVersion::startCheck(QString::fromUtf8(kelvara::config::SiteRoot));
 
     status(QStringLiteral("Loading resources..."));
     vexaGlobal::prepareVexaEngine();
+    if (stop())
+        return false;
 
     globals::g_prefname = QStringLiteral("Kelvara prefs.plist");
     status(QStringLiteral("Loading prefs..."));
 
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
         platform::desktop().messageBox(QStringLiteral("Clean preference datas done !"));
+        if (stop())
+            return false;
         const platform::FolderItem file = platform::preferencesFolder().child(globals::g_prefname);
         if (file.exists())
             file.remove();
@@ -113,12 +119,13 @@ void globalsData::INITALL()
     globals::applySettingDefaults();
     if (globals::gSavePath.isEmpty()) {
         fatalNoPictures();
-        return;
+        return false;
     }
     globals::g_random = std::make_unique<platform::Random>();
     preferences::ReadPref();
-    if (!settleDestination())
-        return;
+    // From here on the settings in force are the user's.
+    if (stop() || !settleDestination() || stop())
+        return true;
 
     status(QStringLiteral("End inits..."));
     gVexaZone = {resources::vexaZonemessage(), resources::vexaZone00(), resources::vexaZone01(),
@@ -135,4 +142,5 @@ void globalsData::INITALL()
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* screen : screens)
         globals::dis.append(screen);
+    return true;
 }

@@ -2,7 +2,10 @@
 # The installed program started without its data package: the three start-up messages show one
 # after the other over the splash ("Error during opening datas. Please make a new installation.",
 # then the two missing-picture messages), and only then the program ends, with exit code 0, no
-# quit question, and the user's preference file kept as it was.
+# quit question, and the user's preference file kept as it was. A session that ends (SIGTERM)
+# while the first message waits for its answer ends the program then, with exit code 0, without
+# the messages that would have followed and without touching the preference file, which start-up
+# had not read yet.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -47,6 +50,18 @@ wait_exit "$app" 15 || fail "still running after the three messages"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code"
 grep -q '<BlurEffect>no</BlurEffect>' "$prefs" || fail "preferences lost: $(cat "$prefs")"
 echo "start without datas: three messages, then exit 0"
+
+echo "== SIGTERM while the first message waits"
+cp "$prefs" "$work/prefs-before"
+"$prefix/bin/kelvara" >"$artifacts/kelvara-term.log" 2>&1 &
+app=$!
+next_box "" >/dev/null || fail "no message"
+shot 04-message-then-sigterm
+kill -TERM "$app"
+wait_exit "$app" 5 || fail "still running 5 s after SIGTERM: the message waits for its answer"
+[ "$exit_code" = 0 ] || fail "SIGTERM: exit code $exit_code"
+cmp -s "$prefs" "$work/prefs-before" || fail "the preference file was rewritten: $(cat "$prefs")"
+echo "SIGTERM during a start-up message: exit 0 at once, preferences untouched"
 SESSION
 
 step "run the session under Xvfb"
