@@ -60,7 +60,7 @@ for t in "${targets[@]}"; do
   else
     failed=1
     echo "$t FAILED: input in $build/artifacts/, output in $build/logs/$t.log" >&2
-    grep -E -A40 '^==[0-9]+==|runtime error|ERROR: libFuzzer' "$build/logs/$t.log" | head -60 >&2 || true
+    grep -E -B8 -A40 '^==[0-9]+==|runtime error|ERROR: libFuzzer' "$build/logs/$t.log" | head -70 >&2 || true
   fi
 done
 exit "$failed"
