@@ -33,8 +33,8 @@ struct Settings {
     static Settings current()
     {
         using namespace globals;
-        return {gDefaultSaveState, gSavePath,      gAutoRotation, gNoisePaper,      gNoisePhoto,
-                gAlertWindowSmall, gThumbRotation, gAutoOpen,     gSoundEffect,     gVignettingValue,
+        return {gDefaultSaveState, gSavePath,      gAutoRotation, gNoisePaper,  gNoisePhoto,
+                gAlertWindowSmall, gThumbRotation, gAutoOpen,     gSoundEffect, gVignettingValue,
                 gwindPos,          gBlur,          gFlash};
     }
 
@@ -72,11 +72,18 @@ struct Settings {
 
     QString text() const
     {
-        return QStringList{QString::number(defaultSaveState), savePath,   QString::number(autoRotation),
-                           QString::number(noisePaper),       QString::number(noisePhoto),
-                           QString::number(alertWindowSmall), QString::number(thumbRotation),
-                           QString::number(autoOpen),         QString::number(soundEffect),
-                           QString::number(vignettingValue),  windPos,    QString::number(blur),
+        return QStringList{QString::number(defaultSaveState),
+                           savePath,
+                           QString::number(autoRotation),
+                           QString::number(noisePaper),
+                           QString::number(noisePhoto),
+                           QString::number(alertWindowSmall),
+                           QString::number(thumbRotation),
+                           QString::number(autoOpen),
+                           QString::number(soundEffect),
+                           QString::number(vignettingValue),
+                           windPos,
+                           QString::number(blur),
                            QString::number(flash)}
             .join(QLatin1Char('|'));
     }
