@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvara needs to build, run and test. Safe to run repeatedly.
+# With --fuzz: also clang, libFuzzer's runtime and the symbolizer, for scripts/fuzz.sh.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
@@ -12,6 +13,7 @@ packages=(
   dbus-x11 fonts-dejavu-core fonts-dejavu-extra
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
+[ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-14-dev llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,7 +2,7 @@
 // file (see tests/metadata/fuzz_input.h), read by the EXIF reader. The reader must end every
 // read with a result or a reported failure, never crash, hang or read outside the file.
 
-#include "../../tests/metadata/fuzz_input.h"
+#include "fuzz_input.h"
 #include "metadata/exif_info.h"
 
 #include <QTemporaryDir>

@@ -291,10 +291,15 @@ void ReadPref()
         logNotRead(in.fileName(), in.errorString());
         return;
     }
+    readPrefFrom(in.readAll(), in.fileName());
+}
+
+void readPrefFrom(const QByteArray& document, const QString& source)
+{
     QString error;
-    const std::optional<std::vector<Entry>> entries = rootChildren(in.readAll(), error);
+    const std::optional<std::vector<Entry>> entries = rootChildren(document, error);
     if (!entries) {
-        logNotRead(in.fileName(), error);
+        logNotRead(source, error);
         return;
     }
     for (const Entry& entry : *entries) {
@@ -303,7 +308,7 @@ void ReadPref()
             continue;
         if (!entry.firstValue) {
             qCDebug(lcSettings, "preference file read in part: %s: %s is empty; the rest is not read",
-                    qUtf8Printable(in.fileName()), qUtf8Printable(entry.name));
+                    qUtf8Printable(source), qUtf8Printable(entry.name));
             showOups();
             return;
         }

@@ -2,6 +2,8 @@
 // The preference file: the thirteen settings of module globals kept between launches as a small
 // XML document named globals::g_prefname in the user's Preferences folder.
 
+#include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 #include <functional>
@@ -20,6 +22,10 @@ void CreatePref();
 // none. A matched element without text shows "oups" and ends the reading (earlier elements keep
 // what they assigned). A file that is not well-formed XML changes nothing.
 void ReadPref();
+
+// Loads a preference document already in memory into the settings, by ReadPref's rules (the
+// fuzzer reads any bytes through here). `source` names the document in the log.
+void readPrefFrom(const QByteArray& document, const QString& source);
 
 // Whether the preference file keeps `text` exactly: XML 1.0 cannot hold most control characters
 // (0x01 for one), nor U+FFFE and U+FFFF or a half of a surrogate pair.

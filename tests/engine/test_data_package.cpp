@@ -1,12 +1,15 @@
 // The data package: its reader against packages built here, the lookup beside the bundle (and in
-// the working folder for debug builds), the writer, and the start-up load with its messages.
+// the working folder for debug builds), the writer, the start-up load with its messages, and the
+// inputs that once failed its fuzz target.
 
 #include "common/state/state.h"
 #include "engine/data_package.h"
 #include "fake_desktop.h"
 #include "image_bytes.h"
+#include "package_round_trip.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/desktop/special_folders.h"
+#include "regression_inputs.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -344,6 +347,22 @@ private slots:
         // The raw bytes are gone; the dictionary stays.
         QVERIFY(datasPackager::datasDict.has_value());
         QVERIFY(datasPackager::datasDict->isEmpty());
+    }
+
+    // Every input that ever failed the package fuzz target, through the target's own check.
+    void fuzzRegressions_data()
+    {
+        testsupport::addRegressionRows(QStringLiteral(KELVARA_SOURCE_DIR "/tests/engine/regressions"));
+    }
+    void fuzzRegressions()
+    {
+        QFETCH(QString, input);
+        if (input.isEmpty())
+            QSKIP("no recorded inputs");
+        QFile f(input);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString fault = packageroundtrip::fault(f.readAll());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void entryNames()

@@ -3,8 +3,8 @@
 
 #include "fuzz_input.h"
 #include "metadata/exif_info.h"
+#include "regression_inputs.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,18 +17,7 @@ private slots:
 
 void TestExifRegressions::replay_data()
 {
-    QTest::addColumn<QString>("input");
-    QDirIterator it(QStringLiteral(KELVARA_SOURCE_DIR "/tests/metadata/regressions"), QDir::Files);
-    int n = 0;
-    while (it.hasNext()) {
-        const QString p = it.next();
-        if (p.endsWith(QLatin1String(".md")))
-            continue;
-        QTest::newRow(qPrintable(QFileInfo(p).fileName())) << p;
-        ++n;
-    }
-    if (n == 0)
-        QTest::newRow("none yet") << QString();
+    testsupport::addRegressionRows(QStringLiteral(KELVARA_SOURCE_DIR "/tests/metadata/regressions"));
 }
 
 void TestExifRegressions::replay()

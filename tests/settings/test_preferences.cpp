@@ -1,5 +1,6 @@
 // The preference file: what the writer produces byte for byte, how the reader takes files that
-// differ from it, and that a failed write never costs the previous file.
+// differ from it, that a failed write never costs the previous file, and the inputs that once
+// failed its fuzz target.
 
 #include "settings/preferences.h"
 
@@ -7,6 +8,8 @@
 #include "fake_desktop.h"
 #include "helper_settings.h"
 #include "platform/desktop/special_folders.h"
+#include "preferences_round_trip.h"
+#include "regression_inputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,6 +265,23 @@ private slots:
         QCOMPARE(settingsSnapshot(), expected);
         QCOMPARE(desktop->messages(), messages);
         QCOMPARE(fileBytes(), content); // reading never touches the file
+    }
+
+    // Every input that ever failed the preference fuzz target, through the target's own check.
+    void fuzzRegressions_data()
+    {
+        testsupport::addRegressionRows(QStringLiteral(KELVARA_SOURCE_DIR "/tests/settings/regressions"));
+    }
+    void fuzzRegressions()
+    {
+        QFETCH(QString, input);
+        if (input.isEmpty())
+            QSKIP("no recorded inputs");
+        QFile f(input);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        testsupport::ScopedFakeDesktop desktop;
+        const QString fault = prefsroundtrip::fault(f.readAll(), prefsroundtrip::Settings::current(), *desktop);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void malformedFileIsReplacedAtQuit()

@@ -1,0 +1,23 @@
+#include "regression_inputs.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace testsupport {
+
+void addRegressionRows(const QString& folder)
+{
+    QTest::addColumn<QString>("input");
+    const QDir dir(folder);
+    int rows = 0;
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".md")))
+            continue;
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+        ++rows;
+    }
+    if (rows == 0)
+        QTest::newRow("none yet") << QString();
+}
+
+} // namespace testsupport
