@@ -13,12 +13,14 @@ namespace preferences {
 // Writes the thirteen settings to the preference file, replacing it in one step: the document
 // goes to a temporary file beside it that is renamed over the old file only once complete, so
 // a failed or interrupted write leaves the previous file as it was. Shows
-// "Error : Impossible to save preferences !!! (#2)" when the file cannot be written.
+// "Error : Impossible to save preferences !!! (#2)" when the file cannot be written, and when
+// something other than a regular file stands at its path (it is left as it is).
 void CreatePref();
 
 // Loads the preference file into the settings; writes it with the current values when there is
 // none. A matched element without text shows "oups" and ends the reading (earlier elements keep
-// what they assigned). A file that is not well-formed XML changes nothing.
+// what they assigned). A file that is not well-formed XML changes nothing, and so does one that
+// cannot be read, which includes anything but a regular file (a FIFO is never opened).
 void ReadPref();
 
 // Whether the preference file keeps `text` exactly: XML 1.0 cannot hold most control characters
