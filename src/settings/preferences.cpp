@@ -322,4 +322,20 @@ void ReadPref()
     }
 }
 
+void DeletePref()
+{
+    const platform::FolderItem file = platform::preferencesFolder().child(globals::g_prefname);
+    if (file.isNull() || !file.exists())
+        return;
+    const QString notRegular = platform::notRegularFile(file.absolutePath());
+    if (!notRegular.isEmpty()) {
+        qCDebug(lcSettings, "preference file not removed: %s: %s", qUtf8Printable(file.absolutePath()),
+                qUtf8Printable(notRegular));
+        return;
+    }
+    // Of a symbolic link only the link goes, never what it points to.
+    if (!QFile::remove(file.absolutePath()))
+        qCDebug(lcSettings, "preference file not removed: %s", qUtf8Printable(file.absolutePath()));
+}
+
 } // namespace preferences

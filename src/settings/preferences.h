@@ -23,6 +23,11 @@ void CreatePref();
 // cannot be read, which includes anything but a regular file (a FIFO is never opened).
 void ReadPref();
 
+// Removes the preference file, so that the next reading starts from the defaults (Shift held
+// at launch). Only a regular file goes, or a symbolic link to one (the link, not its target):
+// a folder, a FIFO or anything else at that path is left as it is.
+void DeletePref();
+
 // Whether the preference file keeps `text` exactly: XML 1.0 cannot hold most control characters
 // (0x01 for one), nor U+FFFE and U+FFFF or a half of a surrogate pair.
 bool canStore(QStringView text);

@@ -1,6 +1,7 @@
 // What else than a regular file may stand where the preference file belongs: a FIFO, a folder, a
 // socket, symbolic links. Nothing there may hang start-up, be taken for preferences or be
-// replaced at Quit; a link to a regular file is a preference file like any other.
+// replaced at Quit, and Shift at launch removes only a preference file; a link to a regular file
+// is a preference file like any other.
 
 #include "settings/preferences.h"
 
@@ -9,6 +10,7 @@
 #include "helper_settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -184,6 +186,8 @@ class TestPreferenceFileKinds : public QObject {
     bool makeEntry(const QString& kind, QString& fifo) const
     {
         const QString path = prefPath();
+        if (kind == "file")
+            return makeFile(path, kFlashOn);
         if (kind == "fifo")
             return makeFifo(fifo = path);
         if (kind == "folder")
@@ -194,9 +198,25 @@ class TestPreferenceFileKinds : public QObject {
             return makeFile(elsewhere("prefs.plist"), kFlashOn) && QFile::link(elsewhere("prefs.plist"), path);
         if (kind == "link to a fifo")
             return makeFifo(fifo = elsewhere("fifo")) && QFile::link(fifo, path);
+        if (kind == "link to a folder")
+            return QDir().mkdir(elsewhere("folder")) && makeFile(elsewhere("folder/kept"), "kept") &&
+                   QFile::link(elsewhere("folder"), path);
         if (kind == "dangling link")
             return QFile::link(elsewhere("missing.plist"), path);
         return false;
+    }
+
+    QStringList elsewhereEntries() const
+    {
+        QStringList all;
+        QDirIterator it(m_elsewhere.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            all.append(kindAt(path) + QStringLiteral(": ") + path);
+        }
+        all.sort();
+        return all;
     }
 
 private slots:
@@ -282,6 +302,34 @@ private slots:
         QCOMPARE(regularFileBytes(prefPath()), afterQuit);
         if (!fifo.isEmpty())
             QCOMPARE(kindAt(fifo), QStringLiteral("fifo"));
+    }
+
+    // Shift held at launch: only a preference file goes, or a link to one (the link alone).
+    void shiftAtLaunch_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("file") << "file" << true;
+        QTest::newRow("link to a file") << "link to a file" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("link to a folder") << "link to a folder" << false;
+        QTest::newRow("fifo") << "fifo" << false;
+        QTest::newRow("socket") << "socket" << false;
+        QTest::newRow("dangling link") << "dangling link" << false;
+    }
+    void shiftAtLaunch()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        QString fifo;
+        QVERIFY(makeEntry(kind, fifo));
+        const QString before = kindAt(prefPath());
+        const QStringList linkedTo = elsewhereEntries();
+        const QStringList inFolder = QDir(prefPath()).entryList(QDir::Files);
+        preferences::DeletePref();
+        QCOMPARE(kindAt(prefPath()), removed ? QStringLiteral("nothing") : before);
+        QCOMPARE(elsewhereEntries(), linkedTo);
+        QCOMPARE(QDir(prefPath()).entryList(QDir::Files), removed ? QStringList{} : inFolder);
     }
 };
 
