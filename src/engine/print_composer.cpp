@@ -9,6 +9,7 @@
 #include <QColor>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 // The print is the result of a chain of whole-picture operations: paper and photo blended, the
@@ -133,7 +134,9 @@ inline QRgb maxChannels(QRgb texture, int level)
 
 double vignettingBrightness(double level, int steps, int vignettingValue)
 {
-    return (level / steps - 1.0) * 255.0 - (128.0 / steps) * level * (1 - vignettingValue);
+    // In 64 bits: the setting comes from the preference file unchecked, and 1 - value leaves the
+    // int range at its lowest. Every value that fits converts to the same double as before.
+    return (level / steps - 1.0) * 255.0 - (128.0 / steps) * level * (std::int64_t{1} - vignettingValue);
 }
 
 platform::Picture stripeTexture(const platform::Picture& noise, int k)

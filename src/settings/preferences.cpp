@@ -1,6 +1,7 @@
 #include "settings/preferences.h"
 
 #include "common/state/state.h"
+#include "platform/base/regular_file.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/folder_item.h"
@@ -199,10 +200,9 @@ Assign readerFor(const QString& name)
     return nullptr;
 }
 
-void logNotWritten(const QSaveFile& file)
+void logNotWritten(const QString& path, const QString& reason)
 {
-    qCDebug(lcSettings, "preference file not written: %s: %s", qUtf8Printable(file.fileName()),
-            qUtf8Printable(file.errorString()));
+    qCDebug(lcSettings, "preference file not written: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
 }
 
 void showSaveError()
@@ -253,10 +253,19 @@ void CreatePref()
     // A fresh account may not have its configuration folder yet.
     QDir().mkpath(folder.absolutePath());
 
+    // The new file is renamed over the old one: over a FIFO, a socket or a device that would
+    // destroy what the user put there, so only a regular file (or none) is replaced.
+    const QString notRegular = platform::notRegularFile(file.absolutePath());
+    if (!notRegular.isEmpty()) {
+        logNotWritten(file.absolutePath(), notRegular);
+        showSaveError();
+        return;
+    }
+
     const QByteArray bytes = serialisedSettings();
     QSaveFile out(file.absolutePath());
     if (!out.open(QIODevice::WriteOnly)) {
-        logNotWritten(out);
+        logNotWritten(out.fileName(), out.errorString());
         showSaveError();
         return;
     }
@@ -264,7 +273,7 @@ void CreatePref()
     if (beforeCommitHook())
         beforeCommitHook()(out);
     if (!out.commit()) {
-        logNotWritten(out);
+        logNotWritten(out.fileName(), out.errorString());
         showSaveError();
     }
     // Linux files carry no creator or type codes.
@@ -286,12 +295,15 @@ void ReadPref()
         return;
     }
 
-    QFile in(file.absolutePath());
-    if (!in.open(QIODevice::ReadOnly)) {
-        logNotRead(in.fileName(), in.errorString());
+    // Anything but a regular file reads as an unreadable one: the settings keep their values.
+    const QString path = file.absolutePath();
+    QString error;
+    const std::optional<QByteArray> bytes = platform::readRegularFile(path, error);
+    if (!bytes) {
+        logNotRead(path, error);
         return;
     }
-    readPrefFrom(in.readAll(), in.fileName());
+    readPrefFrom(*bytes, path);
 }
 
 void readPrefFrom(const QByteArray& document, const QString& source)
@@ -314,6 +326,22 @@ void readPrefFrom(const QByteArray& document, const QString& source)
         }
         assign(*entry.firstValue);
     }
+}
+
+void DeletePref()
+{
+    const platform::FolderItem file = platform::preferencesFolder().child(globals::g_prefname);
+    if (file.isNull() || !file.exists())
+        return;
+    const QString notRegular = platform::notRegularFile(file.absolutePath());
+    if (!notRegular.isEmpty()) {
+        qCDebug(lcSettings, "preference file not removed: %s: %s", qUtf8Printable(file.absolutePath()),
+                qUtf8Printable(notRegular));
+        return;
+    }
+    // Of a symbolic link only the link goes, never what it points to.
+    if (!QFile::remove(file.absolutePath()))
+        qCDebug(lcSettings, "preference file not removed: %s", qUtf8Printable(file.absolutePath()));
 }
 
 } // namespace preferences

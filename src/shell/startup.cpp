@@ -111,9 +111,7 @@ bool globalsData::INITALL(const std::function<bool()>& cutShort)
         platform::desktop().messageBox(QStringLiteral("Clean preference datas done !"));
         if (stop())
             return false;
-        const platform::FolderItem file = platform::preferencesFolder().child(globals::g_prefname);
-        if (file.exists())
-            file.remove();
+        preferences::DeletePref();
     }
 
     globals::applySettingDefaults();

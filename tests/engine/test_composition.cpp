@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 
 using fixture::TestHost;
 
@@ -28,11 +29,11 @@ double tinted(int c, double x)
     return std::clamp(128.0 + (c - 128) * (1.0 + x), 0.0, 255.0);
 }
 
-// What the photo window shows at a level over a vignetting grey, channel by channel.
-QRgb expectedWindow(double level, int vignettingValue, int vignettingGrey)
+// What the photo window shows at a level over a vignetting grey, channel by channel, with the
+// vignetting brightness b.
+QRgb expectedWindow(double level, double b, int vignettingGrey)
 {
     const double t = level / 400.0;
-    const double b = (level / 400.0 - 1.0) * 255.0 - (128.0 / 400.0) * level * (1 - vignettingValue);
     const double mask = std::clamp(255.0 - vignettingGrey + b, 0.0, 255.0);
     const double cover = (255.0 - mask) / 255.0;
     auto channel = [&](double photo, int paper) { return int(std::lround((photo * t + paper * (1 - t)) * cover)); };
@@ -143,17 +144,26 @@ void TestComposition::developmentAndVignetting_data()
 {
     QTest::addColumn<double>("level");
     QTest::addColumn<int>("vignetting");
-    QTest::newRow("level 0, strong") << 0.0 << 1;
-    QTest::newRow("level 0, lite") << 0.0 << 0;
-    QTest::newRow("level 200, strong") << 200.0 << 1;
-    QTest::newRow("level 400, strong") << 400.0 << 1;
-    QTest::newRow("level 400, lite") << 400.0 << 0;
+    QTest::addColumn<double>("brightness"); // of the vignetting: (level / 400 - 1) 255 - 128 level (1 - value) / 400
+    QTest::newRow("level 0, strong") << 0.0 << 1 << -255.0;
+    QTest::newRow("level 0, lite") << 0.0 << 0 << -255.0;
+    QTest::newRow("level 200, strong") << 200.0 << 1 << -127.5;
+    QTest::newRow("level 400, strong") << 400.0 << 1 << 0.0;
+    QTest::newRow("level 400, lite") << 400.0 << 0 << -128.0;
+    // The preference file holds any number: the ends of the int range, where 1 - value does not fit.
+    constexpr int kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+    QTest::newRow("level 400, lowest int") << 400.0 << kLowest << -274877907072.0;
+    QTest::newRow("level 200, lowest int + 1") << 200.0 << kLowest + 1 << -137438953599.5;
+    QTest::newRow("level 400, highest int") << 400.0 << kHighest << 274877906688.0;
+    QTest::newRow("level 200, highest int - 1") << 200.0 << kHighest - 1 << 137438953152.5;
 }
 
 void TestComposition::developmentAndVignetting()
 {
     QFETCH(double, level);
     QFETCH(int, vignetting);
+    QFETCH(double, brightness);
+    QCOMPARE(compose::vignettingBrightness(level, 400, vignetting), brightness);
     fixture::setUpState(QString());
     globals::gVignettingValue = vignetting;
     testsupport::ScopedFakeDesktop desktop;
@@ -165,9 +175,9 @@ void TestComposition::developmentAndVignetting()
     QCOMPARE(img.size(), QSize(fixture::kFrameWidth, fixture::kFrameHeight));
     QCOMPARE(desktop->log(), QStringList{});
 
-    COMPARE_NEAR(img.pixel(700, 800), expectedWindow(level, vignetting, 255), 6);
+    COMPARE_NEAR(img.pixel(700, 800), expectedWindow(level, brightness, 255), 6);
     const QPoint corner = fixture::kVignettedBlock.center();
-    COMPARE_NEAR(img.pixel(corner), expectedWindow(level, vignetting, fixture::kVignettedGrey), 6);
+    COMPARE_NEAR(img.pixel(corner), expectedWindow(level, brightness, fixture::kVignettedGrey), 6);
     if (level == 0)
         COMPARE_NEAR(img.pixel(corner), qRgb(142, 94, 29), 4);
     // Outside the photo window the print is the frame picture.

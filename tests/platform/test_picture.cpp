@@ -214,6 +214,9 @@ void TestPicture::brightness_data()
     QTest::newRow("brighter clamps at 255") << 100.0 << QRgb(0x10A0F0u) << QRgb(0x74FFFFu);
     QTest::newRow("darker clamps at 0") << -128.0 << QRgb(0x7F80FFu) << QRgb(0x00007Fu);
     QTest::newRow("fractions round") << -127.6 << QRgb(0x808080u) << QRgb(0x000000u);
+    // Beyond the int range (a huge vignetting setting): still clamped, not wrapped around.
+    QTest::newRow("far below any int is black") << -274877907072.0 << QRgb(0xFFFFFFu) << QRgb(0x000000u);
+    QTest::newRow("far above any int is white") << 274877906688.0 << QRgb(0x000000u) << QRgb(0xFFFFFFu);
 }
 
 void TestPicture::brightness()

@@ -48,8 +48,10 @@ private slots:
                                          << "preference file not read: %1: Opening and ending tag mismatch. (line 1";
         QTest::newRow("empty setting") << QByteArray("<root><BlurEffect/><FlashEffect>no</FlashEffect></root>") << false
                                        << "preference file read in part: %1: BlurEffect is empty; the rest is not read";
-        QTest::newRow("folder read") << QByteArray() << false << "preference file not read: %1: ";
-        QTest::newRow("folder written") << QByteArray() << true << "preference file not written: %1: ";
+        QTest::newRow("folder read") << QByteArray() << false
+                                     << "preference file not read: %1: a folder, not a regular file";
+        QTest::newRow("folder written") << QByteArray() << true
+                                        << "preference file not written: %1: a folder, not a regular file";
     }
 
     void preferenceFile()

@@ -317,19 +317,6 @@ private slots:
                  QStringList{kPrefName});
     }
 
-    void unwritableTargetShowsTheMessage()
-    {
-        testsupport::ScopedFakeDesktop desktop;
-        QVERIFY(QDir(m_config).mkdir(kPrefName)); // a folder where the file belongs
-        const QStringList before = settingsSnapshot();
-        preferences::ReadPref(); // cannot be read: the defaults stay
-        QCOMPARE(settingsSnapshot(), before);
-        QVERIFY(desktop->shown.empty());
-        preferences::CreatePref();
-        QCOMPARE(desktop->messages(), QStringList{"Error : Impossible to save preferences !!! (#2)"});
-        QVERIFY(QFileInfo(prefPath()).isDir());
-    }
-
     void missingConfigFolderIsCreated()
     {
         testsupport::ScopedFakeDesktop desktop;

@@ -41,7 +41,8 @@ inline int clamp255(int v)
 }
 inline int clamp255(double v)
 {
-    return clamp255(int(std::lround(v)));
+    // Clamped before it is rounded: a value beyond the int range would not survive the conversion.
+    return v <= 0.0 ? 0 : (v >= 255.0 ? 255 : int(std::lround(v)));
 }
 
 // Grey level of a colour, as the mask reads it: (11 r + 16 g + 5 b) / 32.
