@@ -1,35 +1,14 @@
 #include "platform/desktop/shaped_window.h"
 
+#include "platform/desktop/compositing_watch.h"
 #include "platform/desktop/x11.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
-#include <QScreen>
-#include <QWindow>
 
 namespace platform {
-
-namespace {
-
-// A compositing manager owns the selection _NET_WM_CM_S<screen>.
-bool xcbCompositorRunning()
-{
-    xcb_connection_t* connection = x11::connection();
-    if (!connection)
-        return false;
-    const xcb_atom_t atom = x11::atom(connection, "_NET_WM_CM_S0", true);
-    if (atom == XCB_ATOM_NONE)
-        return false;
-    const auto owner =
-        x11::reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
-} // namespace
 
 std::optional<bool>& translucencyOverride()
 {
@@ -40,6 +19,8 @@ std::optional<bool>& translucencyOverride()
 void overrideTranslucentWindows(std::optional<bool> available)
 {
     translucencyOverride() = available;
+    if (CompositingWatch* watch = CompositingWatch::instance())
+        watch->recheck();
 }
 
 bool translucentWindowsAvailable()
@@ -47,48 +28,113 @@ bool translucentWindowsAvailable()
     if (translucencyOverride())
         return *translucencyOverride();
     const QString platformName = QGuiApplication::platformName();
-    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal") ||
-        platformName.startsWith(QLatin1String("wayland")))
-        return true;
     if (platformName == QLatin1String("xcb")) {
-        return xcbCompositorRunning();
+        xcb_connection_t* connection = x11::connection();
+        return connection && x11::compositingManagerRunning(connection);
     }
+    // offscreen, minimal and Wayland always composite.
     return true;
 }
 
 ShapedWindow::ShapedWindow(QWidget* parent, Qt::WindowFlags extraFlags)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | extraFlags)
 {
-    // Per-pixel alpha only where something composites it; otherwise an ordinary window cut to
-    // shape, since an uncomposited see-through window shows garbage where it should be clear.
-    m_alpha = translucentWindowsAvailable();
-    setAttribute(Qt::WA_TranslucentBackground, m_alpha);
-    setAttribute(Qt::WA_NoSystemBackground, m_alpha);
+    // A window's visual is chosen once, when it is made, so every shaped window gets one with
+    // alpha, whether a compositor runs now or not. Without a compositor the X server shows such
+    // a window's colours as they are, premultiplied, which is the picture laid on black: what an
+    // opaque window painted black under the picture shows. Cut to shape, it looks the same.
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
     setAutoFillBackground(false);
+    CompositingWatch* watch = CompositingWatch::instance();
+    m_alpha = watch ? watch->composited() : translucentWindowsAvailable();
+    if (watch)
+        connect(watch, &CompositingWatch::changed, this, &ShapedWindow::followCompositing);
 }
 
 bool ShapedWindow::makeTransparent()
 {
-    // Without per-pixel alpha a hard-edged window shape is always possible on X11 (SHAPE) and
+    // Per-pixel alpha, or else a hard-edged window shape, is always possible on X11 (SHAPE) and
     // on every other Qt platform that honours QWidget::setMask.
-    if (!m_alpha)
-        updateHardShape();
+    applyShape();
     return true;
 }
 
 void ShapedWindow::setShape(const Picture& pictureWithMask, Picture::Colours colours)
 {
     m_image = pictureWithMask.isNull() ? QImage() : pictureWithMask.toArgb(colours);
-    if (!m_alpha)
-        updateHardShape();
+    // The image's alpha comes from the mask alone (none: opaque), so the same mask on a picture
+    // of the same size gives the same region.
+    Picture picture = pictureWithMask;
+    picture.normalise();
+    if (picture.size() != m_regionPicture || !(picture.mask == m_regionMask)) {
+        m_regionMask = picture.mask;
+        m_regionPicture = picture.size();
+        m_region.reset();
+    }
+    applyShape();
     update();
 }
 
 void ShapedWindow::clearShape()
 {
     m_image = QImage();
-    clearMask();
+    applyShape();
     update();
+}
+
+QRegion ShapedWindow::opaqueRegion() const
+{
+    if (m_image.isNull())
+        return {};
+    if (m_region && m_regionWindow == size())
+        return *m_region;
+    // Pixels at least half opaque belong to the window.
+    const QImage scaled = m_image.size() == size() ? m_image : m_image.scaled(size());
+    const QImage bits = scaled.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly);
+    m_region = QRegion(QBitmap::fromImage(bits));
+    m_regionWindow = size();
+    return *m_region;
+}
+
+void ShapedWindow::followCompositing(bool composited)
+{
+    if (composited == m_alpha)
+        return;
+    m_alpha = composited;
+    applyShape();
+    update();
+}
+
+void ShapedWindow::applyShape()
+{
+    if (m_image.isNull()) {
+        clearMask();
+        applyInputShape(std::nullopt);
+        return;
+    }
+    const QRegion region = opaqueRegion();
+    // With a compositor the soft edges show, so the window keeps its whole square; without one
+    // it is cut to shape. Either way the pointer passes through where the picture is clear.
+    if (m_alpha)
+        clearMask();
+    else
+        setMask(region);
+    applyInputShape(region);
+}
+
+void ShapedWindow::applyInputShape(const std::optional<QRegion>& region)
+{
+    xcb_connection_t* connection = x11::connection();
+    const WId window = internalWinId();
+    // A window not made yet gets its input shape when it is (Show, WinIdChange).
+    if (!connection || window == 0)
+        return;
+    if (window == m_inputWindow && region == m_inputShape)
+        return;
+    x11::setInputShape(connection, xcb_window_t(window), region);
+    m_inputWindow = window;
+    m_inputShape = region;
 }
 
 bool ShapedWindow::event(QEvent* event)
@@ -98,14 +144,32 @@ bool ShapedWindow::event(QEvent* event)
         m_closed = true;
     else if (event->type() == QEvent::Show)
         m_closed = false;
+    // A native window made or made again has no input shape yet.
+    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+        applyShape();
     return handled;
+}
+
+bool ShapedWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // Some window managers (openbox) take a client's input shape into their frame only when it
+    // changes while they manage the window, not when it was set before: it is set again once
+    // the window is reparented into their frame and mapped.
+    if (eventType == "xcb_generic_event_t" && m_inputWindow != 0 && m_inputWindow == internalWinId()) {
+        const uint8_t type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
+        if (type == XCB_REPARENT_NOTIFY || type == XCB_MAP_NOTIFY) {
+            m_inputWindow = 0;
+            applyInputShape(std::optional<QRegion>(m_inputShape));
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void ShapedWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), m_alpha ? QColor(Qt::transparent) : QColor(Qt::black));
+    painter.fillRect(rect(), Qt::transparent);
     if (m_image.isNull())
         return;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -116,20 +180,7 @@ void ShapedWindow::paintEvent(QPaintEvent*)
 void ShapedWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_alpha)
-        updateHardShape();
-}
-
-void ShapedWindow::updateHardShape()
-{
-    if (m_image.isNull()) {
-        clearMask();
-        return;
-    }
-    // Pixels at least half opaque belong to the window.
-    const QImage scaled = m_image.size() == size() ? m_image : m_image.scaled(size());
-    const QImage bits = scaled.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly);
-    setMask(QBitmap::fromImage(bits));
+    applyShape();
 }
 
 } // namespace platform

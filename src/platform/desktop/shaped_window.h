@@ -1,12 +1,15 @@
 #pragma once
 // A window cut to the shape of a picture: frameless, see-through, painting its picture through
 // the picture's mask (black shows, white hides, greys show partly). With a compositing window
-// manager the mask becomes per-pixel alpha; without one the window falls back to a hard-edged
-// shape (QWidget::setMask) from the mask. Main window, About window and print windows use it.
+// manager the mask becomes per-pixel alpha and the window takes the pointer only where the
+// picture is at least half opaque; without one the window is cut to that same part (a hard
+// edge). It follows a compositing manager that comes or goes while it lives. Main window,
+// About window and print windows use it.
 
 #include "platform/picture/picture.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -29,27 +32,46 @@ public:
     bool hasShape() const { return !m_image.isNull(); }
     // The ARGB image painted (alpha = 255 - mask), scaled to the window.
     const QImage& shapeImage() const { return m_image; }
+    // Soft edges through per-pixel alpha (a compositor runs), rather than a hard-edged shape.
     bool usesAlpha() const { return m_alpha; }
+    // The part of the window where the picture is at least half opaque: the window's shape
+    // without a compositor, and where it takes the pointer in either case. Empty without picture.
+    QRegion opaqueRegion() const;
     // Closed (and not shown again since): the window is finished with, though the object lives on.
     bool isClosed() const { return m_closed; }
 
 protected:
     bool event(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateHardShape();
+    void followCompositing(bool composited);
+    void applyShape();
+    void applyInputShape(const std::optional<QRegion>& region);
 
     QImage m_image;
     bool m_alpha = true;
     bool m_closed = false;
+
+    // What the opaque region was made from: the picture's mask (null: opaque throughout) and
+    // size, and the window's size. A print's 400 frames share one mask, so the region is made
+    // once per print rather than once per frame.
+    QImage m_regionMask;
+    QSize m_regionPicture;
+    mutable QSize m_regionWindow;
+    mutable std::optional<QRegion> m_region;
+    // The input shape the native window has now (nullopt: the whole window), and that window.
+    std::optional<QRegion> m_inputShape;
+    WId m_inputWindow = 0;
 };
 
 // True when the display composites translucent windows (a compositing manager runs, or the
 // platform always composites, as offscreen and Wayland do).
 bool translucentWindowsAvailable();
-// Answers translucentWindowsAvailable() with a fixed value (tests); nullopt restores the probe.
+// Answers translucentWindowsAvailable() with a fixed value (tests) and switches the windows
+// that exist; nullopt restores the probe.
 void overrideTranslucentWindows(std::optional<bool> available);
 
 } // namespace platform

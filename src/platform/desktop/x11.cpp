@@ -1,6 +1,9 @@
 #include "platform/desktop/x11.h"
 
 #include <QGuiApplication>
+#include <QList>
+
+#include <xcb/shape.h>
 
 namespace platform::x11 {
 
@@ -16,6 +19,60 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name, bool onlyI
         xcb_intern_atom(connection, onlyIfExists ? 1 : 0, uint16_t(name.size()), name.constData());
     const auto interned = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
     return interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+namespace {
+
+int screenNumber()
+{
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    const bool parsed = xcb_parse_display(nullptr, &host, &display, &screen) != 0;
+    std::free(host);
+    return parsed ? screen : 0;
+}
+
+} // namespace
+
+xcb_window_t root(xcb_connection_t* connection)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    const xcb_window_t first = screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+    for (int i = screenNumber(); i > 0 && screens.rem; --i)
+        xcb_screen_next(&screens);
+    return screens.rem ? screens.data->root : first;
+}
+
+xcb_atom_t compositingManagerSelection(xcb_connection_t* connection)
+{
+    return atom(connection, "_NET_WM_CM_S" + QByteArray::number(screenNumber()));
+}
+
+bool compositingManagerRunning(xcb_connection_t* connection)
+{
+    const xcb_atom_t selection = compositingManagerSelection(connection);
+    const auto owner =
+        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+void setInputShape(xcb_connection_t* connection, xcb_window_t window, const std::optional<QRegion>& region)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (!shape || !shape->present)
+        return;
+    if (!region) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+    } else {
+        QList<xcb_rectangle_t> rectangles;
+        rectangles.reserve(region->rectCount());
+        for (const QRect& r : *region)
+            rectangles.append({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             uint32_t(rectangles.size()), rectangles.constData());
+    }
+    xcb_flush(connection);
 }
 
 } // namespace platform::x11

@@ -4,11 +4,13 @@
 // when the program does not run on X11.
 
 #include <QByteArray>
+#include <QRegion>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -24,5 +26,16 @@ template <typename Reply> ReplyPtr<Reply> reply(Reply* r)
 xcb_connection_t* connection();
 // The atom of that name; XCB_ATOM_NONE when onlyIfExists and the server has none yet.
 xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name, bool onlyIfExists = false);
+
+// The root window of the screen $DISPLAY names, which is the screen Qt's windows open on.
+xcb_window_t root(xcb_connection_t* connection);
+// The selection a compositing manager of that screen owns while it runs (_NET_WM_CM_S<screen>).
+xcb_atom_t compositingManagerSelection(xcb_connection_t* connection);
+// True when a compositing manager runs on that screen.
+bool compositingManagerRunning(xcb_connection_t* connection);
+
+// Where the window takes the pointer (the SHAPE extension's input region, in window
+// coordinates); nullopt gives the whole window back. Nothing where the server has no SHAPE.
+void setInputShape(xcb_connection_t* connection, xcb_window_t window, const std::optional<QRegion>& region);
 
 } // namespace platform::x11
