@@ -175,6 +175,9 @@ QImage readPixels(ReadStruct& r)
     QImage image(width, height, format);
     if (image.isNull())
         throw std::bad_alloc();
+    // Each kind above fits its line; a row libpng would make longer must not overrun it.
+    if (png_get_rowbytes(png, r.info) > size_t(image.bytesPerLine()))
+        throw Failure{QStringLiteral("unexpected row length")};
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[size_t(y)] = image.scanLine(y);
