@@ -2,6 +2,10 @@
 // reduced DCT scales, and the print's export. A plain copy of the print-sized picture is the
 // memory-speed yardstick for the per-pixel operations.
 //
+//   bench_picture                    # all benchmarks
+//   bench_picture --memory=full      # peak resident memory of one decode of the 24-megapixel
+//   bench_picture --memory=reduced   # file, at full size or at the print engine's DCT scale
+//
 // KELVARA_BENCH_DIR, when set, keeps the generated files there (bench/compare_jpeg.sh times
 // djpeg and cjpeg on the same files).
 #include "bench_support.h"
@@ -10,10 +14,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <iostream>
 #include <memory>
 #include <random>
 
@@ -190,8 +196,33 @@ static void BM_ExportPrintQ90(benchmark::State& state)
 }
 BENCHMARK(BM_ExportPrintQ90)->Unit(benchmark::kMillisecond);
 
+// The kernel's high-water mark over one decode of the 24-megapixel file, beyond what was resident
+// before: the decoded picture plus whatever the decoder holds of the file meanwhile. One decode
+// per process, after nothing else, so that no freed heap hides the cost: make the photo first
+// (KELVARA_BENCH_DIR=DIR bench_picture --benchmark_filter=Decode), then measure with the same DIR.
+int measureDecodeMemory(bool reduced)
+{
+    const QString path = files().photo;
+    platform::JpegDecodeOptions options;
+    if (reduced) // the print engine's request: both sides at least the print's photo height
+        options.minimumSize = QSize(1252, 1252);
+    const long before = benchsupport::statusKb("VmRSS");
+    benchsupport::resetPeakMemory();
+    const Picture p = platform::openAsJpeg(path, options);
+    const long peak = benchsupport::statusKb("VmHWM");
+    std::cout << "decode of " << QFileInfo(path).size() / 1024 << " kB to " << p.width() << " x " << p.height()
+              << ": peak adds " << (peak - before) / 1024.0 << " MB, of which the picture "
+              << double(p.image.sizeInBytes()) / (1024 * 1024) << " MB\n";
+    return p.isNull() ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
     benchsupport::prepareProcess();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--memory=full" || arg == "--memory=reduced")
+            return measureDecodeMemory(arg.endsWith("reduced"));
+    }
     return benchsupport::runBenchmarks(argc, argv);
 }

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 libxcb1-dev libxcb-shape0-dev
   libxcb-xfixes0-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs
+  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
   libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xcompmgr imagemagick libxml2-utils
   weston qt6-wayland openbox xfwm4 xfconf wmctrl

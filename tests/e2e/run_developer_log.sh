@@ -2,7 +2,9 @@
 # The developer's log of the installed program under Xvfb. One session prints a photo and refuses
 # a text file named like a JPEG: under the default rules none of Kelvara's own log lines appear on
 # the console; with QT_LOGGING_RULES="kelvara.*.debug=true" the refusal is logged with the file and
-# the reason. Either way the user sees the same print and the same "Picture file invalid !".
+# the reasons, the PNG decoder's as libpng gives it. Either way the user sees the same print and
+# the same "Picture file invalid !". Text files named like a JPEG and like a PNG, refused, leave
+# nothing at all on standard error.
 set -euo pipefail
 build=$1
 artifacts=$2
@@ -15,6 +17,7 @@ step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
 convert -size 1800x1300 gradient:'#f2a65a'-'#3a6ea5' "$work/photo.jpg"
 printf 'just text\n' > "$work/notes.jpg"
+printf 'just text\n' > "$work/notes.png"
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
@@ -24,21 +27,52 @@ source "$4"
 e2e_home "$work"
 e2e_desktop
 
+# The main window, titled "kelvara": a search for it finds the messages' "Kelvara" as well, and a
+# refused file's message may be up as soon as the main window is.
+main_window() {
+  local w
+  for _ in $(seq 1 150); do
+    for w in $(xdotool search --onlyvisible --name '^kelvara$' 2>/dev/null); do
+      [ "$(xdotool getwindowname "$w")" = kelvara ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
 # A message box: titled as the main window (names match without regard to case), but not it.
 message_box() { { xdotool search --onlyvisible --name '^Kelvara$' 2>/dev/null || true; } | { grep -vx "$main" || true; }; }
-session() { # name, then the logging rules ("" for the default ones)
+refused() { # screenshot name: waits for the refusal's message, photographs it, answers it
   local box=""
-  QT_LOGGING_RULES=$2 "$prefix/bin/kelvara" "$work/photo.jpg" "$work/notes.jpg" >"$artifacts/kelvara-$1.log" 2>&1 &
-  app=$!
-  main=$(wait_window '^kelvara$' 15) || fail "$1: no main window"
-  wait_window '^photo\.jpg$' 40 >/dev/null || fail "$1: no print of the photo"
-  # The refused file comes after the photo, from the queue.
   for _ in $(seq 1 300); do box=$(message_box); [ -n "$box" ] && break; sleep 0.1; done
   [ -n "$box" ] || fail "$1: no message for the refused file"
-  shot "$1-refused"
+  shot "$1"
   xdotool key Return
+  # The next refused file may show its own message at once: this one has to go.
+  for _ in $(seq 1 100); do message_box | grep -qx "$box" || return 0; sleep 0.1; done
+  fail "$1: the message is still shown"
+}
+session() { # name, then the logging rules ("" for the default ones)
+  QT_LOGGING_RULES=$2 "$prefix/bin/kelvara" "$work/photo.jpg" "$work/notes.jpg" >"$artifacts/kelvara-$1.log" 2>&1 &
+  app=$!
+  main=$(main_window) || fail "$1: no main window"
+  wait_window '^photo\.jpg$' 40 >/dev/null || fail "$1: no print of the photo"
+  # The refused file comes after the photo, from the queue.
+  refused "$1-refused"
   kill "$app"; wait_exit "$app" 10 || fail "$1: still running"
 }
+
+# Refused files only: a print would also play its sound, and with no sound server on this machine
+# Qt Multimedia says so on standard error, which is no matter of the picture decoders.
+echo "== refused files: their messages, and nothing on standard error"
+unset QT_LOGGING_RULES
+"$prefix/bin/kelvara" "$work/notes.jpg" "$work/notes.png" >"$artifacts/kelvara-quiet.out" 2>"$artifacts/kelvara-quiet.err" &
+app=$!
+main=$(main_window) || fail "quiet: no main window"
+refused quiet-refused-jpg
+refused quiet-refused-png
+kill "$app"; wait_exit "$app" 10 || fail "quiet: still running"
+[ ! -s "$artifacts/kelvara-quiet.err" ] || fail "on standard error: $(cat "$artifacts/kelvara-quiet.err")"
+[ ! -s "$artifacts/kelvara-quiet.out" ] || fail "on standard output: $(cat "$artifacts/kelvara-quiet.out")"
 
 echo "== default rules"
 unset QT_LOGGING_RULES
@@ -49,6 +83,8 @@ echo "== debug lines on"
 session debug 'kelvara.*.debug=true'
 grep -F "kelvara.picture: JPEG refused: $work/notes.jpg (10 bytes): no JPEG start marker" \
   "$artifacts/kelvara-debug.log" || fail "no decoder line: $(cat "$artifacts/kelvara-debug.log")"
+grep -F "kelvara.picture: PNG refused: $work/notes.jpg (10 bytes): no image size: libpng: Not a PNG file" \
+  "$artifacts/kelvara-debug.log" || fail "no PNG decoder line: $(cat "$artifacts/kelvara-debug.log")"
 grep -F "kelvara.engine: picture refused: $work/notes.jpg: unreadable" "$artifacts/kelvara-debug.log" ||
   fail "no engine line: $(cat "$artifacts/kelvara-debug.log")"
 echo "developer log: quiet by default, the refusal logged when asked"

@@ -3,7 +3,8 @@
 # an X display (Xvfb, standing in for XWayland). With the session marked Wayland, Kelvara runs
 # through the X display, where it can place and move its windows: the splash and the main window
 # show there and a drag moves the main window. The user's choice of Wayland is kept, and without
-# a reachable X display Kelvara still runs, as a Wayland client.
+# a reachable X display Kelvara still runs, as a Wayland client; there its print comes out without
+# the terminal filling with "This plugin does not support setting window opacity".
 # Skipped (exit 77) where weston or Qt's Wayland plugin is not there to make the comparison.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -25,24 +26,34 @@ trap 'kill "$weston" 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "SKIP: weston did not start"; exit 77; }
 
-# Starts Kelvara in a Wayland session with these extra settings; its pid in app.
-launch() { # log name, settings...
-  local log=$artifacts/kelvara-$1.log; shift
-  env XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "$@" \
-    "$prefix/bin/kelvara" >"$log" 2>&1 &
+# Starts Kelvara in a Wayland session with these extra settings and, after "--", these arguments;
+# its pid in app.
+launch() { # log name, settings... [-- arguments...]
+  local log=$artifacts/kelvara-$1.log settings=(); shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  env XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client "${settings[@]}" \
+    "$prefix/bin/kelvara" "$@" >"$log" 2>&1 &
   app=$!
 }
 # A Wayland client of weston: its protocol trace shows the registry request.
 on_wayland() { grep -q 'wl_display@1.get_registry' "$artifacts/kelvara-$1.log"; }
 stop() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
 
-echo "== the user chose Wayland: Kelvara is a Wayland client"
-launch user-wayland QT_QPA_PLATFORM=wayland
+echo "== the user chose Wayland: Kelvara is a Wayland client, and prints there quietly"
+convert -size 1800x1300 gradient:'#f2a65a'-'#3a6ea5' "$work/photo.jpg"
+launch user-wayland QT_QPA_PLATFORM=wayland -- "$work/photo.jpg"
+log=$artifacts/kelvara-user-wayland.log
 sleep 4
-kill -0 "$app" 2>/dev/null || { echo "SKIP: Qt cannot run on Wayland here"; cat "$artifacts/kelvara-user-wayland.log"; exit 77; }
+kill -0 "$app" 2>/dev/null || { echo "SKIP: Qt cannot run on Wayland here"; cat "$log"; exit 77; }
 on_wayland user-wayland || fail "not connected to the compositor"
 [ -z "$(window '^(about|kelvara)$')" ] || fail "a window on the X display although Wayland was chosen"
+# The print window is titled once it is shown; its transition takes a fraction of a second.
+for _ in $(seq 1 400); do grep -q 'set_title("photo.jpg")' "$log" && break; sleep 0.1; done
+grep -q 'set_title("photo.jpg")' "$log" || fail "no print window on Wayland"
+sleep 1
 stop
+if grep -F 'does not support setting window opacity' "$log"; then fail "Wayland asked for window opacity"; fi
 
 echo "== a Wayland session with an X display: Kelvara runs through it"
 launch xwayland

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include <cstdio>
+
 using platform::Picture;
 
 namespace {
@@ -48,6 +50,8 @@ private slots:
     void decompressionBomb();
     void truncated_data();
     void truncated();
+    void changedUnderTheDecoder_data();
+    void changedUnderTheDecoder();
     void garbage_data();
     void garbage();
     void png();
@@ -179,6 +183,65 @@ void TestJpegCodec::truncated()
     const Picture repaired = platform::jpegFromBytes(cut, lenient);
     if (keep < 0)
         QCOMPARE(repaired.size(), QSize(200, 150));
+}
+
+void TestJpegCodec::changedUnderTheDecoder_data()
+{
+    QTest::addColumn<int>("keep");           // bytes left once the file is open; -1 half of it,
+                                             // -2 all but the end marker, -3 replaced by another file
+    QTest::addColumn<bool>("decodes");       // as a photo is decoded for a print
+    QTest::addColumn<bool>("repairedWhole"); // with damage allowed: the picture at its full size
+    QTest::newRow("emptied") << 0 << false << false;
+    QTest::newRow("start marker only") << 2 << false << false;
+    QTest::newRow("headers only") << 300 << false << false;
+    QTest::newRow("cut in the middle of the scan") << -1 << false << true;
+    QTest::newRow("cut before the end marker") << -2 << false << true;
+    // A synced folder puts a new file in its place: the one opened is still read to its end.
+    QTest::newRow("replaced") << -3 << true << true;
+}
+
+void TestJpegCodec::changedUnderTheDecoder()
+{
+    QFETCH(int, keep);
+    QFETCH(bool, decodes);
+    QFETCH(bool, repairedWhole);
+    // Large enough that the decoder cannot have read it all before it changes.
+    static const QByteArray whole = fixtures::rgbJpeg(2000, 1500, 95);
+    QVERIFY2(whole.size() > 256 * 1024, qPrintable(QString::number(whole.size())));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    bool changed = false;
+    const auto change = [&] {
+        if (keep == -3) {
+            QFile other(dir.filePath("other.jpg"));
+            changed = other.open(QIODevice::WriteOnly) && other.write("not a photo") > 0 && other.flush() &&
+                      std::rename(qPrintable(other.fileName()), qPrintable(path)) == 0;
+            return;
+        }
+        changed = QFile::resize(path, keep >= 0 ? keep : (keep == -1 ? whole.size() / 2 : whole.size() - 2));
+    };
+    const auto decodeWhileChanging = [&](bool allowDamaged) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(whole) != whole.size())
+            return Picture();
+        file.close();
+        changed = false;
+        platform::JpegDecodeOptions options;
+        options.allowDamaged = allowDamaged;
+        options.opened = change;
+        return platform::openAsJpeg(path, options);
+    };
+
+    const Picture strict = decodeWhileChanging(false);
+    QVERIFY(changed);
+    QCOMPARE(!strict.isNull(), decodes);
+    if (decodes)
+        QCOMPARE(strict.image, platform::jpegFromBytes(whole).image);
+    const Picture lenient = decodeWhileChanging(true);
+    QVERIFY(changed);
+    QCOMPARE(lenient.isNull(), !repairedWhole);
+    if (repairedWhole)
+        QCOMPARE(lenient.size(), QSize(2000, 1500));
 }
 
 void TestJpegCodec::garbage_data()

@@ -1,6 +1,7 @@
 // The picture and desktop layers' log lines: each refused picture and each failed HTTP request
 // leaves a debug line with its reason in its layer's category once a developer turns the lines
-// on, and nothing at all under the default rules.
+// on, and nothing at all under the default rules. What the codec libraries say of a picture goes
+// there too, and never to the terminal.
 
 #include "platform/desktop/http_client.h"
 #include "platform/picture/picture.h"
@@ -9,6 +10,7 @@
 #include "image_bytes.h"
 #include "log_capture.h"
 #include "loopback_server.h"
+#include "stderr_capture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -30,7 +32,8 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("name");     // empty: decoded from memory
         QTest::addColumn<QByteArray>("bytes"); // null: no file at all
-        QTest::addColumn<QString>("reason");   // empty: accepted, nothing logged
+        QTest::addColumn<QString>("reason");   // empty: accepted
+        QTest::addColumn<QString>("warning");  // what the codec library warned of; empty: nothing
 
         const QByteArray jpeg = fixtures::rgbJpeg(64, 48);
         QByteArray jpegBomb = jpeg;
@@ -40,33 +43,49 @@ private slots:
         const QByteArray png = testsupport::encodedImage(image, "PNG");
 
         QTest::newRow("jpeg accepted") << "JPEG"
-                                       << "fine.jpg" << jpeg << "";
+                                       << "fine.jpg" << jpeg << ""
+                                       << "";
         QTest::newRow("jpeg in memory accepted") << "JPEG"
-                                                 << "" << jpeg << "";
+                                                 << "" << jpeg << ""
+                                                 << "";
         QTest::newRow("no jpeg marker") << "JPEG"
-                                        << "notes.jpg" << QByteArray("just text\n") << "no JPEG start marker";
+                                        << "notes.jpg" << QByteArray("just text\n") << "no JPEG start marker"
+                                        << "";
         QTest::newRow("jpeg in memory") << "JPEG"
-                                        << "" << QByteArray("xx") << "no JPEG start marker";
+                                        << "" << QByteArray("xx") << "no JPEG start marker"
+                                        << "";
         QTest::newRow("empty jpeg") << "JPEG"
-                                    << "empty.jpg" << QByteArray("") << "empty file";
+                                    << "empty.jpg" << QByteArray("") << "empty file"
+                                    << "";
         QTest::newRow("missing jpeg") << "JPEG"
-                                      << "gone.jpg" << QByteArray() << "cannot open";
+                                      << "gone.jpg" << QByteArray() << "cannot open"
+                                      << "";
         QTest::newRow("truncated jpeg") << "JPEG"
-                                        << "cut.jpg" << jpeg.left(jpeg.size() / 2) << "corrupt data";
+                                        << "cut.jpg" << jpeg.left(jpeg.size() / 2) << "corrupt data"
+                                        << "";
         QTest::newRow("jpeg over the size limit")
             << "JPEG"
-            << "bomb.jpg" << jpegBomb << "size out of bounds: 20000 x 20000 pixels";
+            << "bomb.jpg" << jpegBomb << "size out of bounds: 20000 x 20000 pixels"
+            << "";
         QTest::newRow("png accepted") << "PNG"
-                                      << "fine.png" << png << "";
+                                      << "fine.png" << png << ""
+                                      << "";
         QTest::newRow("no png") << "PNG"
-                                << "notes.png" << QByteArray("just text\n") << "no image size: not PNG data";
+                                << "notes.png" << QByteArray("just text\n") << "no image size: libpng: Not a PNG file"
+                                << "";
         QTest::newRow("truncated png") << "PNG"
-                                       << "cut.png" << png.left(png.size() - 20) << "unreadable";
+                                       << "cut.png" << png.left(png.size() - 20) << "unreadable: data ends early"
+                                       << "";
         QTest::newRow("png over the size limit") << "PNG"
                                                  << "bomb.png" << testsupport::pngClaimingSize(image, 100000, 100000)
-                                                 << "size out of bounds: 100000 x 100000 pixels";
+                                                 << "size out of bounds: 100000 x 100000 pixels"
+                                                 << "";
+        QTest::newRow("png with a damaged text chunk") << "PNG"
+                                                       << "text.png" << testsupport::pngWithDamagedText(png) << ""
+                                                       << "libpng: tEXt: CRC error";
         QTest::newRow("missing png") << "PNG"
-                                     << "gone.png" << QByteArray() << "cannot open";
+                                     << "gone.png" << QByteArray() << "cannot open"
+                                     << "";
     }
 
     void pictureRefusals()
@@ -75,6 +94,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
+        QFETCH(QString, warning);
         QVERIFY(m_dir.isValid());
         const QString path = name.isEmpty() ? QString() : m_dir.filePath(name);
         if (!path.isEmpty() && !bytes.isNull()) {
@@ -90,20 +110,37 @@ private slots:
                 decoded = jpeg ? !platform::openAsJpeg(path).isNull() : !platform::openAsPng(path).isNull();
         };
 
-        QCOMPARE(testsupport::loggedByDefault(decode), QString());
+        // Nothing on the terminal, whatever the rules: not a line of ours, not one of Qt's, and
+        // nothing the codec libraries print themselves.
+        for (const QString& rules : {QString(), QString::fromLatin1(testsupport::kAllDebugLines)}) {
+            const testsupport::StderrCapture terminal;
+            LogCapture log(rules);
+            decode();
+            QCOMPARE(terminal.text(), QByteArray());
+            QCOMPARE(log.passedOn(), QString());
+            if (rules.isEmpty())
+                QCOMPARE(log.text(), QString());
+        }
         LogCapture log(testsupport::kAllDebugLines);
         decode();
         QCOMPARE(decoded, reason.isEmpty());
-        if (reason.isEmpty()) {
-            QCOMPARE(log.text(), QString());
-            return;
-        }
-        // The refused picture's name (or "in memory"), its size in bytes and the reason.
+        // The picture's name (or "in memory") and its size in bytes, then the reason or the warning.
         const QString source = path.isEmpty() ? QStringLiteral("in memory") : path;
-        QStringList fragments{format + QStringLiteral(" refused: ") + source, reason};
-        if (!bytes.isNull())
-            fragments << QStringLiteral("(%1 bytes)").arg(bytes.size());
-        QVERIFY2(log.has("kelvara.picture", QtDebugMsg, fragments), qPrintable(log.text()));
+        const QString size = bytes.isNull() ? QString() : QStringLiteral("(%1 bytes)").arg(bytes.size());
+        int lines = 0;
+        if (!warning.isEmpty()) {
+            ++lines;
+            QVERIFY2(
+                log.has("kelvara.picture", QtDebugMsg, {format + QStringLiteral(" warning: ") + source, size, warning}),
+                qPrintable(log.text()));
+        }
+        if (!reason.isEmpty()) {
+            ++lines;
+            QVERIFY2(
+                log.has("kelvara.picture", QtDebugMsg, {format + QStringLiteral(" refused: ") + source, size, reason}),
+                qPrintable(log.text()));
+        }
+        QCOMPARE(log.lines().size(), lines);
     }
 
     void httpFailures_data()

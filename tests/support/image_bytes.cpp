@@ -44,4 +44,18 @@ QByteArray pngClaimingSize(const QImage& image, quint32 width, quint32 height)
     return png;
 }
 
+QByteArray pngWithDamagedText(const QByteArray& png)
+{
+    const QByteArray text("Comment\0hello", 13);
+    QByteArray chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((text.size() >> shift) & 0xFF));
+    chunk += "tEXt" + text;
+    const quint32 wrong = ~crc32(chunk.mid(4));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char((wrong >> shift) & 0xFF));
+    const qsizetype afterHeader = 8 + 25; // the signature, then the header chunk
+    return png.size() > afterHeader ? png.left(afterHeader) + chunk + png.mid(afterHeader) : QByteArray();
+}
+
 } // namespace testsupport

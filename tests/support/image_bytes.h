@@ -13,4 +13,8 @@ QByteArray encodedImage(const QImage& image, const char* format, int quality = -
 // claim): a reader believes the size until it meets the data, as with a decompression bomb.
 QByteArray pngClaimingSize(const QImage& image, quint32 width, quint32 height);
 
+// The PNG with a text chunk right after its header whose checksum is wrong: a reader drops the
+// chunk with a warning and still decodes the picture.
+QByteArray pngWithDamagedText(const QByteArray& png);
+
 } // namespace testsupport

@@ -10,12 +10,17 @@ namespace {
 
 QMutex gLock;
 QList<LogCapture::Line> gLines;
+QList<LogCapture::Line> gPassedOn;
 QtMessageHandler gPrevious = nullptr;
 
 void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QString category = QString::fromLatin1(context.category ? context.category : "");
     if (!category.startsWith(QLatin1String("kelvara."))) {
+        {
+            const QMutexLocker guard(&gLock);
+            gPassedOn.append({category, type, message});
+        }
         if (gPrevious)
             gPrevious(type, context, message);
         return;
@@ -41,6 +46,14 @@ const char* levelName(QtMsgType type)
     return "?";
 }
 
+QString textOf(const QList<LogCapture::Line>& lines)
+{
+    QStringList out;
+    for (const LogCapture::Line& line : lines)
+        out << QStringLiteral("%1 %2: %3").arg(line.category, QLatin1String(levelName(line.type)), line.message);
+    return out.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 LogCapture::LogCapture(const QString& rules)
@@ -48,6 +61,7 @@ LogCapture::LogCapture(const QString& rules)
     {
         const QMutexLocker guard(&gLock);
         gLines.clear();
+        gPassedOn.clear();
     }
     QLoggingCategory::setFilterRules(rules);
     gPrevious = qInstallMessageHandler(record);
@@ -82,10 +96,13 @@ bool LogCapture::has(const char* category, QtMsgType type, const QStringList& fr
 
 QString LogCapture::text() const
 {
-    QStringList out;
-    for (const Line& line : lines())
-        out << QStringLiteral("%1 %2: %3").arg(line.category, QLatin1String(levelName(line.type)), line.message);
-    return out.join(QLatin1Char('\n'));
+    return textOf(lines());
+}
+
+QString LogCapture::passedOn() const
+{
+    const QMutexLocker guard(&gLock);
+    return textOf(gPassedOn);
 }
 
 QString loggedByDefault(const std::function<void()>& action)

@@ -1,7 +1,8 @@
 #pragma once
 // Records the program's own log lines (categories "kelvara.*") while it lives, under the filter
-// rules it is given; every other message goes on to the test's own handler. The previous handler
-// and the default rules come back when it goes. Lines from worker threads are recorded too.
+// rules it is given; every other message goes on to the test's own handler, and is noted as it
+// goes. The previous handler and the default rules come back when it goes. Lines from worker
+// threads are recorded too.
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     bool has(const char* category, QtMsgType type, const QStringList& fragments) const;
     // Every line as "<category> <level>: <message>", one per line; empty when nothing was logged.
     QString text() const;
+    // The messages of other categories (Qt's own, say) that went on to the test's handler, as
+    // text() gives lines: what a program's terminal would have shown of them.
+    QString passedOn() const;
 };
 
 // What `action` logs under the default rules, as LogCapture::text() gives it.

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include <sys/mman.h>
@@ -128,22 +129,90 @@ void readCmyk(jpeg_decompress_struct& info, QImage& image)
     }
 }
 
-// `source` names the picture in the log: its path, or nothing for bytes in memory.
-Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options, const QString& source)
+// libjpeg's source of compressed bytes over an open file, read a chunk at a time. The file may
+// change while it is decoded (a copy still being written, a synced folder replacing it): a file
+// that ends early then reads as a photo cut short, which libjpeg reports like any truncated
+// photo, where a mapping of the file would fault the whole program.
+struct FileSource {
+    jpeg_source_mgr mgr{}; // first: libjpeg hands its address back to the callbacks
+    QFile* file = nullptr;
+    std::vector<JOCTET> buffer;
+    bool readFailed = false;
+
+    static constexpr size_t kChunk = size_t(64) << 10;
+
+    // Reads the first chunk at once, so that the start marker can be checked before decoding.
+    explicit FileSource(QFile& f) : file(&f), buffer(kChunk)
+    {
+        mgr.init_source = [](j_decompress_ptr) {};
+        mgr.fill_input_buffer = fill;
+        mgr.skip_input_data = skip;
+        mgr.resync_to_restart = jpeg_resync_to_restart;
+        mgr.term_source = [](j_decompress_ptr) {};
+        const qint64 got = file->read(reinterpret_cast<char*>(buffer.data()), qint64(buffer.size()));
+        readFailed = got < 0;
+        mgr.next_input_byte = buffer.data();
+        mgr.bytes_in_buffer = size_t(std::max<qint64>(got, 0));
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    static FileSource& of(j_decompress_ptr info) { return *reinterpret_cast<FileSource*>(info->src); }
+
+    static boolean fill(j_decompress_ptr info)
+    {
+        FileSource& s = of(info);
+        qint64 got = s.file->read(reinterpret_cast<char*>(s.buffer.data()), qint64(s.buffer.size()));
+        if (got < 0)
+            ERREXIT(info, JERR_FILE_READ);
+        if (got == 0) {
+            // As libjpeg's own sources do at the end of the data: a warning, then an end marker
+            // that lets it finish what it has.
+            WARNMS(info, JWRN_JPEG_EOF);
+            s.buffer[0] = 0xFF;
+            s.buffer[1] = JPEG_EOI;
+            got = 2;
+        }
+        s.mgr.next_input_byte = s.buffer.data();
+        s.mgr.bytes_in_buffer = size_t(got);
+        return TRUE;
+    }
+
+    static void skip(j_decompress_ptr info, long count)
+    {
+        FileSource& s = of(info);
+        while (count > 0 && size_t(count) > s.mgr.bytes_in_buffer) {
+            count -= long(s.mgr.bytes_in_buffer);
+            fill(info);
+        }
+        if (count > 0) {
+            s.mgr.next_input_byte += count;
+            s.mgr.bytes_in_buffer -= size_t(count);
+        }
+    }
+};
+static_assert(std::is_standard_layout_v<FileSource>);
+
+// `attach(info)` points libjpeg at the compressed bytes, the first of them already loaded (or
+// leaves no source when there are none). `size` is their number, and `source` names the picture
+// in the log: its path, or nothing for bytes in memory.
+template <typename Attach>
+Picture decode(Attach&& attach, qint64 size, const JpegDecodeOptions& options, const QString& source)
 {
     const auto refuse = [&](const char* reason, const QString& detail = {}) {
         logRefusal("JPEG", source, size, reason, detail);
         return Picture();
     };
-    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return refuse("no JPEG start marker");
     try {
         Decompressor d;
         d.errors.report = [&options](int level, int code, const QString& text) {
             if (level < 0 && !options.allowDamaged && !harmlessWarning(code))
                 throw jpeg::Failure(code, text);
         };
-        jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+        attach(d.info);
+        const jpeg_source_mgr* src = d.info.src;
+        if (!src || src->bytes_in_buffer < 4 || src->next_input_byte[0] != 0xFF || src->next_input_byte[1] != 0xD8)
+            return refuse("no JPEG start marker");
         if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
             return refuse("no image in the data");
         // Refused before any pixel memory exists: a few bytes may claim gigapixels.
@@ -187,7 +256,12 @@ Picture decode(const uchar* data, qint64 size, const JpegDecodeOptions& options,
 
 Picture jpegFromBytes(const QByteArray& bytes, const JpegDecodeOptions& options)
 {
-    return decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), options, {});
+    const auto attach = [&bytes](jpeg_decompress_struct& info) {
+        if (!bytes.isEmpty())
+            jpeg_mem_src(&info, reinterpret_cast<const uchar*>(bytes.constData()),
+                         static_cast<unsigned long>(bytes.size()));
+    };
+    return decode(attach, bytes.size(), options, {});
 }
 
 Picture openAsJpeg(const QString& path, const JpegDecodeOptions& options)
@@ -202,11 +276,14 @@ Picture openAsJpeg(const QString& path, const JpegDecodeOptions& options)
         logRefusal("JPEG", path, size, "empty file");
         return {};
     }
-    // Mapped rather than read: a large photo is not copied once more.
-    if (const uchar* mapped = file.map(0, size))
-        return decode(mapped, size, options, path);
-    const QByteArray bytes = file.readAll();
-    return decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), options, path);
+    if (options.opened)
+        options.opened();
+    FileSource input(file);
+    if (input.readFailed) {
+        logRefusal("JPEG", path, size, "cannot read", file.errorString());
+        return {};
+    }
+    return decode([&input](jpeg_decompress_struct& info) { info.src = &input.mgr; }, size, options, path);
 }
 
 } // namespace platform

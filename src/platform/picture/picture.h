@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -92,6 +93,9 @@ struct JpegDecodeOptions {
     // (libjpeg's 1/d for d = 8 down to 2) whose result is still at least this many pixels on each
     // side; full size when none is.
     QSize minimumSize;
+    // Called once the file is open, before any of it is read. None in the program: it lets a test
+    // change the file under the decoder.
+    std::function<void()> opened;
 };
 // JPEG files (baseline and progressive; grey and CMYK/YCCK turn into RGB). Null when unreadable,
 // damaged (see allowDamaged), or when the header's size is above kMaxDecodedPixels; the size is

@@ -15,6 +15,16 @@ void logRefusal(const char* format, const QString& source, qint64 bytes, const c
     }
 }
 
+void logWarning(const char* format, const QString& source, qint64 bytes, const QString& text) noexcept
+{
+    try {
+        qCDebug(lcPicture, "%s warning: %s (%lld bytes): %s", format,
+                source.isEmpty() ? "in memory" : qUtf8Printable(source), static_cast<long long>(bytes),
+                qUtf8Printable(text));
+    } catch (...) {
+    }
+}
+
 QString sizeText(qint64 width, qint64 height)
 {
     return QStringLiteral("%1 x %2 pixels").arg(width).arg(height);
