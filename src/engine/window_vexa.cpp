@@ -94,8 +94,10 @@ void WindowVexa::Layout()
 void WindowVexa::Event_Open()
 {
     vexaThread = std::make_unique<vexaEngine>(f, this, pictureFromClipboard);
-    // A print lies on the desktop whichever virtual desktop the user moves to.
-    platform::setVisibleOnAllDesktops(this);
+    // A print lies on the desktop whichever virtual desktop the user moves to; it belongs to the
+    // main window, which alone stands for the program in the taskbar.
+    platform::holdWindowManagerStates(this,
+                                      platform::WindowManagerState::OnAllDesktops | platform::kOutOfTaskbarAndPager);
     if (!f.isNull() || !pictureFromClipboard.isNull()) {
         // No menu bar, caption or border: the window is frameless already.
         if (globalsData::gCurrentProcess == -1) {

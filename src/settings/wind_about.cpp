@@ -8,6 +8,7 @@
 #include "platform/base/run_instance.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
+#include "platform/desktop/window_manager_hints.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -62,6 +63,9 @@ void WindAbout::release()
 WindAbout::WindAbout() : platform::ShapedWindow(nullptr, Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("WindAbout"));
+    // Neither the splash nor the About window it becomes later is a window of its own for the
+    // user: a click sends it away, and the main window stands for the program in the taskbar.
+    platform::holdWindowManagerStates(this, platform::kOutOfTaskbarAndPager);
     Layout();
     _CreateControls0();
     connect(&Timer1, &platform::Timer::action, this, &WindAbout::Timer1_Action);

@@ -133,7 +133,7 @@ bool globalsData::INITALL(const std::function<bool()>& cutShort)
     globals::gQuitNow = false;
     WindAbout::instance().Timer1.setMode(platform::Timer::ModeSingle);
 
-    platform::setVisibleOnAllDesktops(&Window1::instance());
+    platform::holdWindowManagerStates(&Window1::instance(), platform::WindowManagerState::OnAllDesktops);
     placeMainWindow();
 
     // Every screen can take a flash overlay on Qt, so the display list is always filled.

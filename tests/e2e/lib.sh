@@ -34,15 +34,17 @@ e2e_desktop() {
 }
 
 # Inside a session: starts a real window manager and waits until it manages the screen (it has
-# set _NET_SUPPORTING_WM_CHECK). Its pid in wm_pid. Skips the check (exit 77) where that window
-# manager is not installed or cannot start here.
+# set _NET_SUPPORTING_WM_CHECK, and openbox has finished starting). Its pid in wm_pid. Skips the
+# check (exit 77) where that window manager is not installed or cannot start here.
 #   openbox             openbox, no compositor of its own
 #   xfwm4               XFCE's window manager with its compositor
 #   xfwm4-no-compositor XFCE's window manager with its compositor off
 e2e_window_manager() { # name
-  local command
+  local command ready=""
   case "$1" in
-    openbox) command=(openbox --sm-disable) ;;
+    # openbox names its check window before it takes windows in: a window mapped in between is
+    # never managed. The command it runs once started says when it does.
+    openbox) ready=$(mktemp -u); command=(openbox --sm-disable --startup "touch $ready") ;;
     xfwm4) command=(xfwm4 --compositor=on --sm-client-disable) ;;
     xfwm4-no-compositor) command=(xfwm4 --compositor=off --sm-client-disable) ;;
     *) fail "no such window manager: $1" ;;
@@ -51,7 +53,10 @@ e2e_window_manager() { # name
   "${command[@]}" >"${artifacts:-/tmp}/window-manager.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { [ -z "$ready" ] || [ -e "$ready" ]; }; then
+      [ -z "$ready" ] || rm -f "$ready"
+      return 0
+    fi
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done

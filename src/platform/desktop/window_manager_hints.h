@@ -1,13 +1,33 @@
 #pragma once
 // What the program asks of the window manager for its own windows, beyond what Qt's window
-// flags say.
+// flags say: on which virtual desktops a window lies, and whether the taskbar and the pager list
+// it. X11 only (the EWMH states); elsewhere the desktop decides.
+
+#include <QFlags>
 
 class QWidget;
 
 namespace platform {
 
-// Shows the window on every virtual desktop where the window manager supports it (X11's
-// _NET_WM_DESKTOP "all desktops"); elsewhere the desktop decides. Call before the window shows.
-void setVisibleOnAllDesktops(QWidget* window);
+enum class WindowManagerState : unsigned {
+    // On every virtual desktop (workspace), and still there when the user switches.
+    OnAllDesktops = 1u << 0,
+    // No taskbar button of its own.
+    SkipTaskbar = 1u << 1,
+    // Not drawn in the pager's miniature desktops.
+    SkipPager = 1u << 2,
+};
+Q_DECLARE_FLAGS(WindowManagerStates, WindowManagerState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(WindowManagerStates)
+
+// A window that belongs to the program's main window rather than standing on its own: the
+// taskbar and the pager leave it out.
+inline constexpr WindowManagerStates kOutOfTaskbarAndPager =
+    WindowManagerStates(WindowManagerState::SkipTaskbar) | WindowManagerState::SkipPager;
+
+// Holds these states for the window from now on, in place of any held before: asked for at once
+// when the window is on the screen, and again every time it shows, since a window manager
+// forgets them when a window is hidden.
+void holdWindowManagerStates(QWidget* window, WindowManagerStates states);
 
 } // namespace platform

@@ -1,0 +1,142 @@
+// The states the program asks of the window manager for a window (every desktop, out of the
+// taskbar and the pager), read back from what a real window manager (openbox, on an X display
+// of the test's own) keeps for the window: asked for before the window first shows, while it
+// shows, and again each time it shows after a hide, since the window manager forgets a hidden
+// window's states.
+
+#include "platform/desktop/window_manager_hints.h"
+#include "x_display.h"
+#include "x_window_manager.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+using platform::WindowManagerState;
+using platform::WindowManagerStates;
+
+std::unique_ptr<QWidget> window(Qt::WindowFlags extra = {})
+{
+    auto w = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | extra);
+    w->setGeometry(200, 150, 160, 120);
+    return w;
+}
+
+bool showAndWait(QWidget& w)
+{
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
+constexpr WindowManagerStates kAll =
+    WindowManagerState::OnAllDesktops | WindowManagerState::SkipTaskbar | WindowManagerState::SkipPager;
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowManagerStates)
+
+class TestWindowManagerHints : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("no X display could be started");
+        m_windowManager = std::make_unique<testsupport::OwnWindowManager>();
+        if (!m_windowManager->running())
+            QSKIP("openbox is not installed or could not start");
+    }
+    void cleanupTestCase() { m_windowManager.reset(); }
+
+    void heldBeforeTheWindowShows_data()
+    {
+        QTest::addColumn<WindowManagerStates>("states");
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << WindowManagerStates() << false << "";
+        QTest::newRow("every desktop") << WindowManagerStates(WindowManagerState::OnAllDesktops) << false
+                                       << "all desktops";
+        QTest::newRow("out of the taskbar and the pager")
+            << platform::kOutOfTaskbarAndPager << false << "SKIP_PAGER SKIP_TASKBAR";
+        QTest::newRow("all of them, and Qt's own stay-on-top")
+            << kAll << true << "ABOVE SKIP_PAGER SKIP_TASKBAR all desktops";
+    }
+
+    void heldBeforeTheWindowShows()
+    {
+        QFETCH(WindowManagerStates, states);
+        QFETCH(bool, onTop);
+        QFETCH(QString, expected);
+        const auto w = window(onTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags());
+        platform::holdWindowManagerStates(w.get(), states);
+        QVERIFY(showAndWait(*w));
+        QTRY_COMPARE(testsupport::keptStates(w.get()), expected);
+    }
+
+    void heldWhileTheWindowShows_data()
+    {
+        QTest::addColumn<WindowManagerStates>("before");
+        QTest::addColumn<WindowManagerStates>("after");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("asked for once it shows") << WindowManagerStates() << kAll
+                                                 << "SKIP_PAGER SKIP_TASKBAR all desktops";
+        QTest::newRow("some given up while it shows")
+            << kAll << WindowManagerStates(WindowManagerState::SkipTaskbar) << "SKIP_TASKBAR";
+    }
+
+    void heldWhileTheWindowShows()
+    {
+        QFETCH(WindowManagerStates, before);
+        QFETCH(WindowManagerStates, after);
+        QFETCH(QString, expected);
+        const auto w = window();
+        platform::holdWindowManagerStates(w.get(), before);
+        QVERIFY(showAndWait(*w));
+        platform::holdWindowManagerStates(w.get(), after);
+        QTRY_COMPARE(testsupport::keptStates(w.get()), expected);
+        if (!after.testFlag(WindowManagerState::OnAllDesktops))
+            QCOMPARE(testsupport::netWmDesktop(w.get()), std::optional<uint32_t>(0)); // the one looked at
+    }
+
+    void heldAgainAfterAHide_data()
+    {
+        QTest::addColumn<bool>("waitForWithdrawal");
+        QTest::newRow("shown again later") << true;
+        QTest::newRow("shown again at once") << false;
+    }
+
+    void heldAgainAfterAHide()
+    {
+        QFETCH(bool, waitForWithdrawal);
+        const auto w = window();
+        platform::holdWindowManagerStates(w.get(), kAll);
+        QVERIFY(showAndWait(*w));
+        QTRY_COMPARE(testsupport::keptStates(w.get()), QStringLiteral("SKIP_PAGER SKIP_TASKBAR all desktops"));
+        w->hide();
+        if (waitForWithdrawal)
+            QTRY_COMPARE(testsupport::keptStates(w.get()), QString()); // the window manager let go of the window
+        QVERIFY(showAndWait(*w));
+        // Shown at once, the window may look done before the manager has let go of it and taken
+        // it in again.
+        QVERIFY(m_windowManager->settle());
+        QTRY_COMPARE(testsupport::keptStates(w.get()), QStringLiteral("SKIP_PAGER SKIP_TASKBAR all desktops"));
+    }
+
+private:
+    std::unique_ptr<testsupport::OwnWindowManager> m_windowManager;
+};
+
+int main(int argc, char** argv)
+{
+    const testsupport::OwnXDisplay display(QSize(1024, 768));
+    QApplication app(argc, argv);
+    TestWindowManagerHints test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_window_manager_hints.moc"
