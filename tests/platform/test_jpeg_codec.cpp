@@ -22,12 +22,14 @@ bool near(QRgb a, QRgb b, int tolerance)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-QByteArray flat(int components, int colourSpace, std::vector<uchar> sample, int w = 16, int h = 16)
+QByteArray flat(int components, int colourSpace, std::vector<uchar> sample,
+                fixtures::JpegCoding coding = fixtures::JpegCoding::Baseline)
 {
+    const int w = 16, h = 16;
     std::vector<uchar> samples;
     for (int i = 0; i < w * h; ++i)
         samples.insert(samples.end(), sample.begin(), sample.end());
-    return fixtures::encodeJpeg(w, h, components, colourSpace, samples, 95);
+    return fixtures::encodeJpeg(w, h, components, colourSpace, samples, 95, coding);
 }
 
 QByteArray pngBytes(const QImage& img)
@@ -68,6 +70,11 @@ void TestJpegCodec::colourSpaces_data()
     // Red is no cyan, full magenta and yellow, no black.
     QTest::newRow("cmyk red") << flat(4, JCS_CMYK, {255, 0, 0, 255}) << qRgb(255, 0, 0);
     QTest::newRow("cmyk grey through black ink") << flat(4, JCS_CMYK, {255, 255, 255, 128}) << qRgb(128, 128, 128);
+    using fixtures::JpegCoding;
+    QTest::newRow("rgb progressive") << flat(3, JCS_RGB, {200, 40, 90}, JpegCoding::Progressive) << qRgb(200, 40, 90);
+    QTest::newRow("cmyk progressive") << flat(4, JCS_CMYK, {255, 0, 0, 255}, JpegCoding::Progressive)
+                                      << qRgb(255, 0, 0);
+    QTest::newRow("rgb arithmetic") << flat(3, JCS_RGB, {200, 40, 90}, JpegCoding::Arithmetic) << qRgb(200, 40, 90);
 }
 
 void TestJpegCodec::colourSpaces()
