@@ -1,7 +1,9 @@
 // The JPEG and PNG decoders: colour spaces, DCT scaling, damaged files and decompression bombs.
 #include "helper_jpeg_fixtures.h"
 #include "image_bytes.h"
+#include "picture_decoding_check.h"
 #include "platform/picture/picture.h"
+#include "regression_inputs.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -58,6 +60,8 @@ private slots:
     void garbage();
     void png();
     void pngRefusals();
+    void fuzzRegressions_data();
+    void fuzzRegressions();
 };
 
 void TestJpegCodec::colourSpaces_data()
@@ -311,6 +315,23 @@ void TestJpegCodec::pngRefusals()
     const QByteArray bomb = testsupport::pngClaimingSize(img, 60000, 60000);
     QVERIFY(!bomb.isEmpty());
     QVERIFY(platform::pngFromBytes(bomb).isNull());
+}
+
+void TestJpegCodec::fuzzRegressions_data()
+{
+    testsupport::addRegressionRows(QStringLiteral(KELVARA_SOURCE_DIR "/tests/platform/regressions"));
+}
+
+void TestJpegCodec::fuzzRegressions()
+{
+    QFETCH(QString, input);
+    if (input.isEmpty())
+        QSKIP("no recorded inputs");
+    QFile f(input);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    const QString fault = picturedecoding::fault(f.readAll(), dir.path());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestJpegCodec)
