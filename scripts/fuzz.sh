@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang into ./build-fuzz (the program's own libraries, checked by
 # AddressSanitizer and UBSan) and runs them side by side from their seeds.
 #   scripts/fuzz.sh [seconds [target...]]     default: 25 seconds, every target
-# Targets: metadata_fuzz, package_fuzz, preferences_fuzz. Each keeps what it found in
+# Targets: metadata_fuzz, package_fuzz, preferences_fuzz, picture_fuzz. Each keeps what it found in
 # build-fuzz/corpus/<target>/ for the next run. A crash, a hang, a leak or running out of memory
 # fails the run and leaves the input that did it in build-fuzz/artifacts/ (<target>-crash-...);
 # the full output is in build-fuzz/logs/<target>.log.
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-25}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(metadata_fuzz package_fuzz preferences_fuzz)
+((${#targets[@]})) || targets=(metadata_fuzz package_fuzz preferences_fuzz picture_fuzz)
 build=build-fuzz
 
 ./scripts/install-deps.sh --fuzz
@@ -33,22 +33,30 @@ trap 'rm -rf "$tmp"' EXIT
 # AddressSanitizer records the call stack of every allocation; through Qt, built without frame
 # pointers, the fast unwinder returns ever new stacks, and their store grows without end. Two
 # frames keep it bounded (a report's own stack is unwound in full). A smaller quarantine still
-# catches a use after free within one input, and keeps three targets side by side near 1 GB.
+# catches a use after free within one input, and keeps each target that decodes no pictures near
+# 200 MB.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=2:quarantine_size_mb=64}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 mkdir -p "$build/artifacts" "$build/logs"
 declare -A pids
 for t in "${targets[@]}"; do
+  timeout=10 rss=2048
   case "$t" in
     metadata_fuzz) options=(-max_len=140000) ;;
     package_fuzz) options=(-max_len=4096) ;;
     preferences_fuzz) options=(-max_len=4096 -dict=bench/fuzz/preferences.dict) ;;
+    # The longest seed puts the decoder's 64 KiB read chunk inside a JPEG. A small file may rightly
+    # claim the largest picture allowed (120 M pixels): with its damage repaired that takes up to
+    # half a minute here under the sanitizers, and 1.5 GB (a progressive CMYK picture: libjpeg's
+    # coefficients, 960 MB, and the picture, 480 MB). Such inputs run to their end, but are
+    # scheduled by their running time, so that they do not take the run over.
+    picture_fuzz) options=(-max_len=70000 -entropic_scale_per_exec_time=1) timeout=120 rss=3072 ;;
     *) echo "unknown target: $t" >&2; exit 2 ;;
   esac
   mkdir -p "$build/corpus/$t" "$tmp/$t"
-  TMPDIR="$tmp/$t" "$build/bench/fuzz/$t" "${options[@]}" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+  TMPDIR="$tmp/$t" "$build/bench/fuzz/$t" "${options[@]}" -max_total_time="$seconds" -timeout="$timeout" \
+    -rss_limit_mb="$rss" -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1 &
   pids[$t]=$!
 done

@@ -2,14 +2,17 @@
 // fixtures, with the inputs that once made a target fail, so a clean clone can fuzz with nothing
 // else:
 //   fuzz_seeds <folder> [sample photo folder...]
-// fills <folder>/metadata_fuzz, <folder>/package_fuzz and <folder>/preferences_fuzz. Photos found
-// in the sample folders join the metadata inputs, both as they are and with their TIFF block
-// wrapped in each of the other ways the reader is given.
+// fills <folder>/metadata_fuzz, <folder>/package_fuzz, <folder>/preferences_fuzz and
+// <folder>/picture_fuzz. Photos found in the sample folders join the metadata inputs, both as they
+// are and with their TIFF block wrapped in each of the other ways the reader is given.
 
 #include "common/state/state.h"
 #include "engine/data_package.h"
 #include "exif_fixtures.h"
 #include "fake_desktop.h"
+#include "helper_jpeg_fixtures.h"
+#include "helper_png_fixtures.h"
+#include "image_bytes.h"
 #include "platform/desktop/desktop.h"
 #include "settings/preferences.h"
 
@@ -21,6 +24,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
+
+#include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -238,6 +245,105 @@ bool preferenceSeeds(const QString& out)
     return ok && regressions(QStringLiteral("settings"), out);
 }
 
+// Photos of every kind the decoders take, behind the byte that picks the decoder (see
+// tests/platform/picture_decoding_check.h): JPEGs refused when damaged, repaired, and scaled to a
+// minimum size; PNGs of every colour type, bit depth and transparency, plain and interlaced.
+bool pictureSeeds(const QString& out)
+{
+    using fixtures::JpegCoding;
+    // Gradients, one per component.
+    const auto jpeg = [](int width, int height, int components, int colourSpace, JpegCoding coding) {
+        std::vector<uchar> samples;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < components; ++c)
+                    samples.push_back(uchar((x * (c + 1) * 255 / width + y * 255 / height * c) & 0xFF));
+        return fixtures::encodeJpeg(width, height, components, colourSpace, samples, 90, coding);
+    };
+    const QByteArray rgb = fixtures::rgbJpeg(48, 32);
+    // The file is read in chunks of 64 KiB: an application segment (the decoder skips it) put after
+    // the start marker makes the skip cross the first chunk's end when it is as long as segments
+    // go, or moves that end into the middle of the picture's data.
+    const auto withSegment = [&rgb](qsizetype length) {
+        return rgb.left(2) + QByteArray::fromHex("FFE4") + char((length + 2) >> 8) + char((length + 2) & 0xFF) +
+               QByteArray(length, 'x') + rgb.mid(2);
+    };
+    const qsizetype middleOfScan = (rgb.indexOf("\xFF\xDA") + rgb.size()) / 2;
+    // The small file's header claiming a size: the decoder's large buffers (or, above the limit,
+    // its refusal), the missing data repaired where damage is accepted.
+    const auto claiming = [&rgb](int width, int height) {
+        QByteArray bytes = rgb;
+        return fixtures::setFrameSize(bytes, width, height) ? bytes : QByteArray();
+    };
+    const QList<std::pair<QString, QByteArray>> jpegs = {
+        {QStringLiteral("rgb"), rgb},
+        {QStringLiteral("rgb-progressive"), jpeg(48, 32, 3, JCS_RGB, JpegCoding::Progressive)},
+        {QStringLiteral("rgb-arithmetic"), jpeg(48, 32, 3, JCS_RGB, JpegCoding::Arithmetic)},
+        {QStringLiteral("grey"), jpeg(40, 24, 1, JCS_GRAYSCALE, JpegCoding::Baseline)},
+        {QStringLiteral("grey-progressive"), jpeg(40, 24, 1, JCS_GRAYSCALE, JpegCoding::Progressive)},
+        {QStringLiteral("cmyk"), jpeg(32, 16, 4, JCS_CMYK, JpegCoding::Baseline)},
+        {QStringLiteral("cmyk-progressive"), jpeg(32, 16, 4, JCS_CMYK, JpegCoding::Progressive)},
+        {QStringLiteral("cut-in-the-scan"), rgb.left(rgb.size() * 2 / 3)},
+        {QStringLiteral("segment-across-chunks"), withSegment(65533)},
+        {QStringLiteral("scan-across-chunks"), withSegment(65536 - 4 - middleOfScan)},
+        {QStringLiteral("claims-3-megapixels"), claiming(2048, 1536)},
+        {QStringLiteral("claims-121-megapixels"), claiming(11000, 11000)},
+    };
+    bool ok = true;
+    for (const auto& [name, bytes] : jpegs) {
+        ok &= !bytes.isEmpty();
+        // Refused when damaged; repaired; scaled to 1/8; to at least 12 x 8 with damage repaired;
+        // to at least 8 x 12.
+        for (const int road : {0, 1, 2 + 4, 2 + 8 + 16, 2 + 12})
+            ok &= save(out, QStringLiteral("jpeg%1-").arg(road) + name, char(road) + bytes);
+    }
+
+    std::mt19937 random(7);
+    const auto png = [&random](fixtures::PngSpec spec, int highest) {
+        std::uniform_int_distribution<int> value(0, highest);
+        std::vector<int> samples(size_t(spec.width * spec.height * fixtures::channelsOf(spec.colourType)));
+        for (int& sample : samples)
+            sample = value(random);
+        return fixtures::encodePng(spec, samples);
+    };
+    const std::pair<int, std::vector<int>> kinds[] = {{PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
+                                                      {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+                                                      {PNG_COLOR_TYPE_RGB, {8, 16}},
+                                                      {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
+                                                      {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}}};
+    QByteArray last;
+    for (const auto& [type, depths] : kinds) {
+        for (const int depth : depths)
+            for (const bool interlaced : {false, true})
+                for (const bool transparent : {false, true}) {
+                    if (transparent && (type & PNG_COLOR_MASK_ALPHA))
+                        continue; // its own alpha channel already
+                    const int highest = (1 << depth) - 1;
+                    fixtures::PngSpec spec{.width = 13, .height = 7, .colourType = type, .bitDepth = depth};
+                    spec.interlaced = interlaced;
+                    if (type == PNG_COLOR_TYPE_PALETTE) {
+                        for (int i = 0; i <= highest; ++i)
+                            spec.palette.push_back(qRgb(i * 37 % 256, 255 - i * 11 % 256, i * 5 % 256));
+                        if (transparent)
+                            spec.paletteAlphas = {0, 128, 255};
+                    } else if (transparent) {
+                        spec.transparent.assign(type == PNG_COLOR_TYPE_RGB ? 3 : 1, highest / 3);
+                    }
+                    last = png(spec, highest);
+                    const QString name = QStringLiteral("png-%1-%2%3%4")
+                                             .arg(type)
+                                             .arg(depth)
+                                             .arg(QLatin1String(interlaced ? "-interlaced" : ""),
+                                                  QLatin1String(transparent ? "-transparent" : ""));
+                    ok &= !last.isEmpty() && save(out, name, '\3' + last);
+                }
+    }
+    // The end chunk without its checksum (taken), and a text chunk with a wrong one (dropped).
+    ok &= save(out, QStringLiteral("png-without-end-checksum"), '\3' + last.chopped(4));
+    ok &= save(out, QStringLiteral("png-damaged-text"), '\3' + testsupport::pngWithDamagedText(last));
+    return ok && regressions(QStringLiteral("platform"), out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,7 +359,8 @@ int main(int argc, char** argv)
     const QString metadata = out.filePath(QStringLiteral("metadata_fuzz"));
     const QString package = out.filePath(QStringLiteral("package_fuzz"));
     const QString prefs = out.filePath(QStringLiteral("preferences_fuzz"));
-    for (const QString& folder : {metadata, package, prefs}) {
+    const QString pictures = out.filePath(QStringLiteral("picture_fuzz"));
+    for (const QString& folder : {metadata, package, prefs, pictures}) {
         if (!QDir().mkpath(folder))
             return 1;
     }
@@ -261,7 +368,8 @@ int main(int argc, char** argv)
     const bool metadataWritten = metadataSeeds(metadata, samples);
     const bool packagesWritten = packageSeeds(package);
     const bool preferencesWritten = preferenceSeeds(prefs);
-    if (!metadataWritten || !packagesWritten || !preferencesWritten) {
+    const bool picturesWritten = pictureSeeds(pictures);
+    if (!metadataWritten || !packagesWritten || !preferencesWritten || !picturesWritten) {
         std::fprintf(stderr, "%s: could not write every seed into %s\n", argv[0], argv[1]);
         return 1;
     }

@@ -120,6 +120,14 @@ std::optional<std::vector<Entry>> rootChildren(const QByteArray& bytes, QString&
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::Invalid)
             break;
+        // The stream reader lets half a surrogate pair in a UTF-16 document through. XML allows no
+        // such character, and the writer could not put it back: the file would be lost at Quit.
+        const QStringView text =
+            token == QXmlStreamReader::ProcessingInstruction ? xml.processingInstructionData() : xml.text();
+        if (!canStore(text)) {
+            xml.raiseError(QStringLiteral("a character XML does not allow"));
+            break;
+        }
         // Adjacent character tokens make one text node.
         if (inFirstText && token == QXmlStreamReader::Characters) {
             *entries.back().firstValue += xml.text();

@@ -11,7 +11,7 @@
 namespace fixtures {
 
 QByteArray encodeJpeg(int width, int height, int components, int colourSpace, const std::vector<uchar>& samples,
-                      int quality)
+                      int quality, JpegCoding coding)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
@@ -26,6 +26,9 @@ QByteArray encodeJpeg(int width, int height, int components, int colourSpace, co
     info.in_color_space = J_COLOR_SPACE(colourSpace);
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (coding == JpegCoding::Progressive)
+        jpeg_simple_progression(&info);
+    info.arith_code = coding == JpegCoding::Arithmetic;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * size_t(width * components));

@@ -8,9 +8,13 @@
 
 namespace fixtures {
 
+// How the coefficients are stored: one sequential Huffman-coded scan, progressive scans, or
+// arithmetic coding (sequential).
+enum class JpegCoding { Baseline, Progressive, Arithmetic };
+
 // samples: height rows of width * components bytes; colourSpace: a J_COLOR_SPACE value.
 QByteArray encodeJpeg(int width, int height, int components, int colourSpace, const std::vector<uchar>& samples,
-                      int quality = 90);
+                      int quality = 90, JpegCoding coding = JpegCoding::Baseline);
 // An RGB JPEG with gradients and a pattern.
 QByteArray rgbJpeg(int width, int height, int quality = 90);
 // Offset of the first marker segment FF `marker` before the scan, or -1.

@@ -1,7 +1,9 @@
 // The JPEG and PNG decoders: colour spaces, DCT scaling, damaged files and decompression bombs.
 #include "helper_jpeg_fixtures.h"
 #include "image_bytes.h"
+#include "picture_decoding_check.h"
 #include "platform/picture/picture.h"
+#include "regression_inputs.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -22,12 +24,14 @@ bool near(QRgb a, QRgb b, int tolerance)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-QByteArray flat(int components, int colourSpace, std::vector<uchar> sample, int w = 16, int h = 16)
+QByteArray flat(int components, int colourSpace, std::vector<uchar> sample,
+                fixtures::JpegCoding coding = fixtures::JpegCoding::Baseline)
 {
+    const int w = 16, h = 16;
     std::vector<uchar> samples;
     for (int i = 0; i < w * h; ++i)
         samples.insert(samples.end(), sample.begin(), sample.end());
-    return fixtures::encodeJpeg(w, h, components, colourSpace, samples, 95);
+    return fixtures::encodeJpeg(w, h, components, colourSpace, samples, 95, coding);
 }
 
 QByteArray pngBytes(const QImage& img)
@@ -56,6 +60,8 @@ private slots:
     void garbage();
     void png();
     void pngRefusals();
+    void fuzzRegressions_data();
+    void fuzzRegressions();
 };
 
 void TestJpegCodec::colourSpaces_data()
@@ -68,6 +74,11 @@ void TestJpegCodec::colourSpaces_data()
     // Red is no cyan, full magenta and yellow, no black.
     QTest::newRow("cmyk red") << flat(4, JCS_CMYK, {255, 0, 0, 255}) << qRgb(255, 0, 0);
     QTest::newRow("cmyk grey through black ink") << flat(4, JCS_CMYK, {255, 255, 255, 128}) << qRgb(128, 128, 128);
+    using fixtures::JpegCoding;
+    QTest::newRow("rgb progressive") << flat(3, JCS_RGB, {200, 40, 90}, JpegCoding::Progressive) << qRgb(200, 40, 90);
+    QTest::newRow("cmyk progressive") << flat(4, JCS_CMYK, {255, 0, 0, 255}, JpegCoding::Progressive)
+                                      << qRgb(255, 0, 0);
+    QTest::newRow("rgb arithmetic") << flat(3, JCS_RGB, {200, 40, 90}, JpegCoding::Arithmetic) << qRgb(200, 40, 90);
 }
 
 void TestJpegCodec::colourSpaces()
@@ -304,6 +315,23 @@ void TestJpegCodec::pngRefusals()
     const QByteArray bomb = testsupport::pngClaimingSize(img, 60000, 60000);
     QVERIFY(!bomb.isEmpty());
     QVERIFY(platform::pngFromBytes(bomb).isNull());
+}
+
+void TestJpegCodec::fuzzRegressions_data()
+{
+    testsupport::addRegressionRows(QStringLiteral(KELVARA_SOURCE_DIR "/tests/platform/regressions"));
+}
+
+void TestJpegCodec::fuzzRegressions()
+{
+    QFETCH(QString, input);
+    if (input.isEmpty())
+        QSKIP("no recorded inputs");
+    QFile f(input);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    const QString fault = picturedecoding::fault(f.readAll(), dir.path());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestJpegCodec)

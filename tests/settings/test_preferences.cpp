@@ -250,6 +250,13 @@ private slots:
                                          << QStringList{};
         QTest::newRow("unclosed root") << QByteArray("<root><FlashEffect>yes</FlashEffect>") << QStringList{}
                                        << QStringList{};
+        // The stream reader takes half a surrogate pair from UTF-16; the writer could not put it back.
+        QString halfPair = QStringLiteral("<root><FlashEffect>yes</FlashEffect><windPos>1,2,");
+        halfPair += QChar(0xDBDB);
+        halfPair += QStringLiteral("4</windPos></root>");
+        QTest::newRow("half a surrogate pair in UTF-16")
+            << QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(halfPair.utf16()), halfPair.size() * 2)
+            << QStringList{} << QStringList{};
         QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{};
         QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << QStringList{} << QStringList{};
     }
