@@ -83,8 +83,8 @@ private slots:
         QTest::addColumn<WindowManagerStates>("before");
         QTest::addColumn<WindowManagerStates>("after");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("asked for once it shows") << WindowManagerStates() << kAll
-                                                 << "SKIP_PAGER SKIP_TASKBAR all desktops";
+        QTest::newRow("asked for once it shows")
+            << WindowManagerStates() << kAll << "SKIP_PAGER SKIP_TASKBAR all desktops";
         QTest::newRow("some given up while it shows")
             << kAll << WindowManagerStates(WindowManagerState::SkipTaskbar) << "SKIP_TASKBAR";
     }

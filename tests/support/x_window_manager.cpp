@@ -103,7 +103,8 @@ OwnWindowManager::OwnWindowManager()
     // It names its check window on the root before it takes windows in; the command it runs
     // once it has started says when it does.
     m_process.setStandardErrorFile(QProcess::nullDevice());
-    m_process.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo started")});
+    m_process.start(openbox,
+                    {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo started")});
     if (!m_process.waitForStarted(5000))
         return;
     QByteArray said;
