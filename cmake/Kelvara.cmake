@@ -1,12 +1,25 @@
 # Shared build settings and helpers.
 
-# Address and undefined-behaviour checks on every target of the project; Qt and the system
-# libraries stay as Debian ships them. Undefined behaviour stops the program so the test fails.
+# KELVARA_SANITIZE=ON: address and undefined-behaviour checks on every target of the project; Qt
+# and the system libraries stay as Debian ships them. Undefined behaviour stops the program so the test fails.
 # The tests run with the checks' options below; leaks made wholly inside Qt or a system library
 # are listed, with their reasons, in sanitizer_leaks.supp. An allocation that cannot be met
 # returns null, as it does without the checks: the program refuses such a picture, and a test
 # provokes exactly that.
-if(KELVARA_SANITIZE)
+#
+# ThreadSanitizer instead (KELVARA_SANITIZE=thread) checks the threads of Kelvara's own code. Qt
+# and the system libraries are not built with it: their own memory accesses are never seen, and
+# with ignore_noninstrumented_modules neither are those the C library makes for them (allocating,
+# freeing, copying), which their unseen internal locking would turn into false reports. Races that
+# lie wholly inside Qt or a system library are listed, with their reasons, in tsan.supp; a race in
+# Kelvara's own code is a fault to fix, never an entry. Allocations that cannot be met return null
+# here too.
+if(KELVARA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(KELVARA_SANITIZER_ENV
+    "TSAN_OPTIONS=ignore_noninstrumented_modules=1:allocator_may_return_null=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
+elseif(KELVARA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   set(KELVARA_SANITIZER_ENV

@@ -13,11 +13,9 @@
 #include "platform/desktop/desktop.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
 
 namespace {
 
@@ -43,14 +41,6 @@ void assertGuiThread([[maybe_unused]] const char* where)
 }
 
 } // namespace
-
-// One step handed to the GUI thread. The GUI side runs it unless the engine gave up waiting.
-struct vexaEngine::Handoff {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool done = false;
-    bool cancelled = false;
-};
 
 vexaEngine::vexaEngine(const platform::FolderItem& file, WindowVexa* window, const platform::Picture& pic)
     : f(file), wind(window)
@@ -88,15 +78,7 @@ void vexaEngine::Run()
 void vexaEngine::stop()
 {
     assertGuiThread("vexaEngine::stop");
-    {
-        std::lock_guard guard(m_handoffLock);
-        m_stop.store(true, std::memory_order_release);
-        if (m_pending) {
-            std::lock_guard pendingGuard(m_pending->lock);
-            m_pending->cancelled = true;
-            m_pending->changed.notify_all();
-        }
-    }
+    m_gui.close();
     if (m_worker.joinable())
         m_worker.join();
     m_running.store(false, std::memory_order_release);
@@ -107,42 +89,6 @@ void vexaEngine::releaseProcessCount()
 {
     if (m_countedInProcess.exchange(false, std::memory_order_acq_rel))
         globalsData::gTotalProcess = globalsData::gTotalProcess - 1;
-}
-
-bool vexaEngine::onGui(std::function<void()> step)
-{
-    auto handoff = std::make_shared<Handoff>();
-    {
-        // Under the same lock as stop(): either this sees the stop, or stop() sees this step.
-        std::lock_guard guard(m_handoffLock);
-        if (stopping())
-            return false;
-        m_pending = handoff;
-    }
-    QObject* context = QCoreApplication::instance();
-    if (!context)
-        return false;
-    QMetaObject::invokeMethod(
-        context,
-        [handoff, step = std::move(step)] {
-            {
-                std::lock_guard guard(handoff->lock);
-                if (handoff->cancelled)
-                    return;
-            }
-            step();
-            std::lock_guard guard(handoff->lock);
-            handoff->done = true;
-            handoff->changed.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock wait(handoff->lock);
-    handoff->changed.wait(wait, [&] { return handoff->done || handoff->cancelled; });
-    const bool ran = handoff->done && !handoff->cancelled;
-    wait.unlock();
-    std::lock_guard guard(m_handoffLock);
-    m_pending.reset();
-    return ran && !stopping();
 }
 
 void vexaEngine::showMessage(bool beepFirst, const QString& text)

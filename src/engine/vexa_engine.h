@@ -12,6 +12,7 @@
 // used on the GUI thread.
 
 #include "engine/frames.h"
+#include "engine/gui_handoff.h"
 #include "platform/desktop/folder_item.h"
 #include "platform/picture/picture.h"
 
@@ -19,8 +20,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 class WindowVexa;
@@ -86,11 +85,10 @@ protected:
     void createAnimation(const platform::FolderItem& file);
 
 private:
-    struct Handoff;
     // Runs step on the GUI thread and waits for it. False when the engine is stopping (the step
     // then does not run, or its end is not awaited).
-    bool onGui(std::function<void()> step);
-    bool stopping() const { return m_stop.load(std::memory_order_acquire); }
+    bool onGui(std::function<void()> step) { return m_gui.run(std::move(step)); }
+    bool stopping() const { return m_gui.isClosed(); }
     void showMessage(bool beepFirst, const QString& text);
     // Gives back this engine's count in gTotalProcess if it still holds it (GUI thread).
     void releaseProcessCount();
@@ -101,7 +99,6 @@ private:
     Prepared m_work;
 
     std::atomic<bool> m_running{false};
-    std::atomic<bool> m_stop{false};
     // Set where the engine raises gTotalProcess, cleared where that is undone: an engine that
     // ends without a print leaves the count as it found it. Written on the GUI thread only.
     std::atomic<bool> m_countedInProcess{false};
@@ -111,7 +108,6 @@ private:
     bool m_autoRotation = false;
     platform::PngPicture m_frameArt;
     platform::PngPicture m_vignettingArt;
-    std::mutex m_handoffLock;
-    std::shared_ptr<Handoff> m_pending;
+    GuiHandoff m_gui; // closed by stop()
     std::thread m_worker;
 };

@@ -12,8 +12,10 @@
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -41,6 +43,21 @@ QImage onServer(xcb_connection_t* connection, WId window, const QRect& rect)
 QImage opaque(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The window's pixels in rect once they are what the program drew. The program's own connection has
+// sent them before this is asked, but the server may not have read that connection yet when this
+// one's request arrives: it is asked again, the program doing nothing meanwhile, until the pixels
+// match or a generous time has passed.
+QImage onServerOnceSent(xcb_connection_t* connection, WId window, const QRect& rect, const QImage& drawn)
+{
+    const QDeadlineTimer deadline(5000);
+    QImage image = onServer(connection, window, rect);
+    while (opaque(image) != opaque(drawn) && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        image = onServer(connection, window, rect);
+    }
+    return image;
 }
 
 } // namespace
@@ -71,7 +88,8 @@ private slots:
         std::vector<Seen> seen;
         connect(&splash, &WindAbout::statusChanged, this, [&](const QString& text) {
             const QRect label = splash.processText->geometry();
-            seen.push_back({text, onServer(connection.get(), splash.winId(), label), splash.grab(label).toImage()});
+            const QImage drawn = splash.grab(label).toImage();
+            seen.push_back({text, onServerOnceSent(connection.get(), splash.winId(), label, drawn), drawn});
             onServer(connection.get(), splash.winId(), splash.rect())
                 .save(QStringLiteral("%1/splash-%2.png").arg(artifacts).arg(seen.size()));
         });
