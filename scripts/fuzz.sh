@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang into ./build-fuzz (the program's own libraries, checked by
 # AddressSanitizer and UBSan) and runs them side by side from their seeds.
 #   scripts/fuzz.sh [seconds [target...]]     default: 25 seconds, every target
+#   scripts/fuzz.sh --build                    builds them and runs nothing
 # Targets: metadata_fuzz, package_fuzz, preferences_fuzz, picture_fuzz. Each keeps what it found in
 # build-fuzz/corpus/<target>/ for the next run. A crash, a hang, a leak or running out of memory
 # fails the run and leaves the input that did it in build-fuzz/artifacts/ (<target>-crash-...);
@@ -18,6 +19,7 @@ build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKELVARA_FUZZ=ON -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target fuzz --parallel "$(nproc)"
+[ "$seconds" = --build ] && exit 0
 
 # Seeds made afresh from the repository, with the sample photos beside the clone when there are.
 rm -rf "$build/seeds"

@@ -131,3 +131,17 @@ print_menu() { # window
   sleep 0.5
   xdotool keyup shift keyup ctrl
 }
+
+# Fails unless the saved print's photo is upright: the photo window (1216x1252 at 92,96) of a
+# photo bright above and dark below has a top half clearly brighter than its bottom half, and
+# halves left and right alike.
+print_upright() { # print file
+  local top bottom left right
+  mean() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
+  top=$(mean "$1" 1216x626+92+96); bottom=$(mean "$1" 1216x626+92+722)
+  left=$(mean "$1" 608x1252+92+96); right=$(mean "$1" 608x1252+700+96)
+  echo "top $top bottom $bottom left $left right $right"
+  awk -v t="$top" -v b="$bottom" -v l="$left" -v r="$right" \
+    'BEGIN { d = l - r; if (d < 0) d = -d; exit !(t - b > 0.25 && d < 0.1) }' ||
+    fail "print not upright: top $top bottom $bottom left $left right $right"
+}

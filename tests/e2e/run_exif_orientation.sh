@@ -45,14 +45,7 @@ convert "$print_file" -resize 50% "$artifacts/03-print-file.png"
 kill "$app"; wait "$app" 2>/dev/null || true
 
 echo "== the photo in the print is upright"
-# The photo window of the print: 1216x1252 at (92, 96); its halves' mean brightness.
-mean() { convert "$print_file" -crop "$1" +repage -colorspace gray -format '%[fx:mean]' info:; }
-top=$(mean 1216x626+92+96); bottom=$(mean 1216x626+92+722)
-left=$(mean 608x1252+92+96); right=$(mean 608x1252+700+96)
-echo "top $top bottom $bottom left $left right $right"
-awk -v t="$top" -v b="$bottom" -v l="$left" -v r="$right" \
-  'BEGIN { d = l - r; if (d < 0) d = -d; exit !(t - b > 0.25 && d < 0.1) }' ||
-  fail "print not upright: top $top bottom $bottom left $left right $right"
+print_upright "$print_file"
 echo "exif orientation: all steps passed"
 SESSION
 

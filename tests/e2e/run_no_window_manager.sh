@@ -31,7 +31,7 @@ cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$update_build" -G "$(cached CMAKE_
   -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCHMARKS=OFF \
   -DKELVARA_WEB_HOST=127.0.0.1 -DKELVARA_UPDATE_PORT="$port" -DKELVARA_SITE_ROOT="http://127.0.0.1:$port/kelvara/" \
   >"$artifacts/update-build.log" 2>&1 || fail "configure failed, see update-build.log"
-cmake --build "$update_build" -j3 >>"$artifacts/update-build.log" 2>&1 || fail "build failed, see update-build.log"
+cmake --build "$update_build" -j"$(nproc)" >>"$artifacts/update-build.log" 2>&1 || fail "build failed, see update-build.log"
 e2e_install "$update_build" "$work/update-prefix"
 
 e2e_session <<'SESSION'
