@@ -9,6 +9,10 @@
 // locking to reach the other thread, and the thread checks see every hand-over. (A lambda posted
 // with QMetaObject::invokeMethod would be built by the worker and read by the GUI thread with only
 // Qt's unchecked queue between them.)
+//
+// A close lets the worker go while a step already begun still runs on the GUI thread. A step that
+// may run the event loop (a message the user answers), where the GUI thread can close, owns what
+// it uses; only a step that returns without it may reach into the worker's stack.
 
 #include <QObject>
 

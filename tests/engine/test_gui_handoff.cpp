@@ -1,6 +1,6 @@
 // The hand-over of a worker thread's steps to the GUI thread: each step runs there, in order, and
 // sees what the worker wrote before handing it over, as the worker sees what the step wrote; and a
-// close, made before the step is taken, from inside it, or by a step that then ends the hand-over
+// close, made before the step is handed over or taken, from inside it, or by a step that then ends the hand-over
 // altogether, lets the waiting worker go and runs nothing more. Under the thread checks the first
 // case fails if any hand-over is one they cannot follow.
 
@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -63,7 +64,8 @@ private slots:
     {
         QTest::addColumn<int>("closeAt");
         QTest::addColumn<bool>("firstStepRuns");
-        QTest::newRow("before the GUI thread takes the step") << int(CloseBefore) << false;
+        QTest::newRow("before the worker hands the step over") << int(CloseBeforeHanded) << false;
+        QTest::newRow("handed over, before the GUI thread takes it") << int(CloseBefore) << false;
         QTest::newRow("inside the step") << int(CloseInside) << true;
         QTest::newRow("inside the step, which then ends the hand-over") << int(CloseAndEnd) << true;
     }
@@ -78,6 +80,11 @@ private slots:
         bool secondRan = false;
         std::vector<bool> results;
         std::thread worker;
+        std::atomic<bool> handed = false;
+        QObject::connect(
+            handoff.get(), &GuiHandoff::knocked, handoff.get(), [&] { handed = true; }, Qt::DirectConnection);
+        if (closeAt == CloseBeforeHanded)
+            handoff->close();
         auto first = [&] {
             firstBegan = true;
             handoff->close();
@@ -92,7 +99,12 @@ private slots:
             results.push_back(handoff->run(first));
             results.push_back(handoff->run([&] { secondRan = true; }));
         });
-        if (closeAt == CloseBefore) {
+        if (closeAt == CloseBeforeHanded) {
+            worker.join();
+            QCoreApplication::processEvents();
+        } else if (closeAt == CloseBefore) {
+            while (!handed)
+                std::this_thread::yield();
             handoff->close();
             worker.join();
             QCoreApplication::processEvents(); // a knock already sent must find nothing to run
@@ -113,7 +125,7 @@ private slots:
     }
 
 private:
-    enum CloseAt { CloseBefore, CloseInside, CloseAndEnd };
+    enum CloseAt { CloseBeforeHanded, CloseBefore, CloseInside, CloseAndEnd };
 };
 
 QTEST_GUILESS_MAIN(TestGuiHandoff)

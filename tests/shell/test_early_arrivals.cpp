@@ -4,6 +4,8 @@
 //  - photos given at launch, opened before the splash is exposed, handed over by a later launch
 //    or dropped during a start-up message wait for the end of start-up, then are printed in the
 //    order they came, with the data package's frame and the settings of the preference file;
+//  - a photo that comes while another's message is up waits for it to be answered, and the
+//    session's end then takes the photos still waiting with it;
 //  - SIGTERM or SIGHUP during a start-up message ends that message and the program at once, and
 //    leaves the preference file alone when start-up had not read it yet.
 // The last frame of each print is kept as print-<n>.png in KELVARA_TEST_TMP for a person to see.
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -247,6 +250,65 @@ private slots:
             last.save(QStringLiteral("%1/print-%2.png").arg(artifacts).arg(i + 1));
             QVERIFY2(meanGrey(last, QRect(12, 150, 80, 28)) > 200, qPrintable(name));
         }
+    }
+
+    void photosDuringAnIntakeMessage_data()
+    {
+        QTest::addColumn<bool>("sessionEnds");
+        QTest::addColumn<int>("refusals");
+        // The message of the first photo runs the event loop: the photo that comes then waits for
+        // it to be answered, and its own message follows, never inside it.
+        QTest::newRow("a photo that comes meanwhile waits its turn") << false << 3;
+        // The session ends during that message: the photos still waiting go with the program.
+        QTest::newRow("the session ends meanwhile") << true << 1;
+    }
+    void photosDuringAnIntakeMessage()
+    {
+        QFETCH(bool, sessionEnds);
+        QFETCH(int, refusals);
+        QStringList photos;
+        for (const char* name : {"first.jpg", "second.jpg", "meanwhile.jpg"}) {
+            photos << writeSidewaysPhoto(m_photos.path(), name);
+            QVERIFY(!photos.last().isEmpty());
+        }
+        testsupport::ScopedFakeDesktop desktop;
+        platform::TerminationSignals sessionEnd;
+        QVERIFY(sessionEnd.isActive());
+        App app;
+        app.endSessionOn(sessionEnd);
+        app.Event_Open();
+        QVERIFY(!app.hasQuit());
+        // An empty cartridge: every photo is refused with a message.
+        globalsData::gTotalDevelopment = -1;
+
+        int open = 0;
+        int deepest = 0;
+        QStringList ended;
+        desktop->onShown = [&](const Shown& shown) {
+            if (shown.kind != Shown::Message)
+                return;
+            deepest = std::max(deepest, ++open);
+            const bool first = ended.isEmpty() && open == 1 && desktop->count(Shown::Message) == 1;
+            QEventLoop box;
+            if (first && sessionEnds)
+                ::raise(SIGTERM);
+            else if (first)
+                QTimer::singleShot(0, &app, [&] { app.openDocuments({photos[2]}); });
+            QTimer::singleShot(first ? 200 : 0, &box, [&box] { box.exit(1); });
+            box.exec();
+            ended << shown.text;
+            --open;
+        };
+        app.openDocuments({photos[0], photos[1]});
+        QTRY_COMPARE(ended.size(), refusals);
+        desktop->onShown = nullptr;
+        if (sessionEnds)
+            runTheApplicationLoopOnce();
+
+        QCOMPARE(deepest, 1);
+        QCOMPARE(desktop->count(Shown::Message), refusals);
+        QCOMPARE(app.hasQuit(), sessionEnds);
+        QVERIFY(globalsData::wind_instance.empty());
     }
 
     void sessionEndDuringAStartupMessage_data()

@@ -1,15 +1,43 @@
 #include "stderr_capture.h"
 
+#include <cstdint>
+
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELVARA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KELVARA_SANITIZED 1
+#endif
+#endif
+#ifdef KELVARA_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace testsupport {
+
+namespace {
+
+// A sanitizer's report ends the process: written into the capture, it would go with it. It goes
+// to the terminal the capture took away instead.
+void sendSanitizerReportsTo([[maybe_unused]] int fd)
+{
+#ifdef KELVARA_SANITIZED
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+#endif
+}
+
+} // namespace
 
 StderrCapture::StderrCapture() : m_file(std::tmpfile())
 {
     std::fflush(stderr);
     m_saved = ::dup(STDERR_FILENO);
-    if (m_file && m_saved >= 0)
+    if (m_file && m_saved >= 0) {
+        sendSanitizerReportsTo(m_saved);
         ::dup2(::fileno(m_file.get()), STDERR_FILENO);
+    }
 }
 
 StderrCapture::~StderrCapture()
@@ -17,6 +45,7 @@ StderrCapture::~StderrCapture()
     std::fflush(stderr);
     if (m_saved >= 0) {
         ::dup2(m_saved, STDERR_FILENO);
+        sendSanitizerReportsTo(STDERR_FILENO);
         ::close(m_saved);
     }
 }
