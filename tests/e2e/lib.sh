@@ -64,9 +64,26 @@ e2e_window_manager() { # name
   exit 77
 }
 
-# Runs a session script (with its arguments) on a fresh X display of 1280x900.
+# Runs a session script (with its arguments) on a fresh X display of 1280x900; returns its status.
+# The server picks a free display itself (-displayfd) and says which once it listens: a display
+# number chosen beforehand may be taken in between by a test running beside this one, whose
+# server the session would then talk to.
 e2e_xvfb() { # script args...
-  xvfb-run -a -s "-screen 0 1280x900x24" "$@"
+  local number status=0 xvfb
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    grep -q . "$number" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q . "$number" || { rm -f "$number"; fail "Xvfb did not start"; }
+  (unset XAUTHORITY; DISPLAY=:$(head -n 1 "$number") exec "$@") || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -f "$number"
+  return "$status"
 }
 
 # The opening of every check: the build and artifacts folders from its arguments, the artifacts
