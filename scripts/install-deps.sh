@@ -14,7 +14,11 @@ packages=(
   dbus-x11 fonts-dejavu-core fonts-dejavu-extra
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
-[ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-14-dev llvm)
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
