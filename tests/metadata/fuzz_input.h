@@ -1,7 +1,8 @@
 #pragma once
-// How one fuzz input becomes the files the EXIF reader is given, shared by the fuzz target and the
-// test that replays every input that ever broke it. The first byte picks the way to the TIFF
-// block; the rest is the data:
+// The EXIF reader's check, shared by its fuzz target (bench/fuzz/metadata_fuzz.cpp) and the test
+// that replays every input that ever failed it (test_exif_regressions): one input becomes image
+// files, and the reader must end its read of them with a result or a reported failure. The first
+// byte picks the way to the TIFF block; the rest is the data:
 //   0  the bytes as they are, named "input.bin" (the sniffer decides)
 //   1  a JPEG with an Exif APP1 segment: MM or II header (low bit of the second byte), then data
 //   2  a TIFF file: MM or II header the same way, then data
@@ -9,10 +10,14 @@
 //   4  an EPS file: "%!PS-Adobe" or the DOS header (low bit of the second byte), then data
 //   5  a PNG file whose AppleDouble companion holds the data as its resource fork
 
+#include "metadata/exif_info.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
+
+#include <algorithm>
 
 namespace fuzzinput {
 
@@ -69,6 +74,26 @@ inline QString writeInput(const QString& dir, const QByteArray& input)
     default:
         return write(QStringLiteral("input.bin"), rest);
     }
+}
+
+// Empty when the read of the input, its files written into `dir` (which must exist), ends as it
+// must: the 34 keys, and when the read failed "Error" as well, with one of the messages a file that
+// is there can get. Else what went wrong.
+inline QString fault(const QByteArray& input, const QString& dir)
+{
+    const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(writeInput(dir, input));
+    const qsizetype keys = qsizetype(EXIFInfo::kInfoKeys.size());
+    if (!d.contains({QStringLiteral("Error")})) {
+        if (d.size() != keys)
+            return QStringLiteral("%1 keys, not %2").arg(d.size()).arg(keys);
+        return {};
+    }
+    const QString error = d.value({QStringLiteral("Error")}).toString();
+    if (error != QLatin1String(EXIFInfo::kErrorNoEXIF) && error != QLatin1String(EXIFInfo::kErrorReading))
+        return QStringLiteral("unexpected error: %1").arg(error);
+    if (d.size() != keys + 1)
+        return QStringLiteral("%1 keys with the error, not %2").arg(d.size()).arg(keys + 1);
+    return {};
 }
 
 } // namespace fuzzinput

@@ -1,8 +1,7 @@
-// Every input that ever broke the reader under the fuzzer, replayed through the same file layout:
-// each must end in a result or a reported failure.
+// Every input that ever broke the reader under the fuzzer, replayed through the target's own check
+// (fuzz_input.h): each must end in a result or a reported failure.
 
 #include "fuzz_input.h"
-#include "metadata/exif_info.h"
 #include "regression_inputs.h"
 
 #include <QTemporaryDir>
@@ -28,14 +27,9 @@ void TestExifRegressions::replay()
     QFile f(input);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QTemporaryDir dir;
-    const EXIFInfo::Dictionary d = EXIFInfo::EXIFInfo(fuzzinput::writeInput(dir.path(), f.readAll()));
-    if (d.contains({"Error"})) {
-        const QString e = d.value({"Error"}).toString();
-        QVERIFY2(e == "File does not contain EXIF info" || e == "Error reading EXIF info", qPrintable(e));
-        QCOMPARE(d.size(), qsizetype(35));
-    } else {
-        QCOMPARE(d.size(), qsizetype(34));
-    }
+    QVERIFY(dir.isValid());
+    const QString fault = fuzzinput::fault(f.readAll(), dir.path());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestExifRegressions)

@@ -80,6 +80,23 @@ private slots:
                                                  << "bomb.png" << testsupport::pngClaimingSize(image, 100000, 100000)
                                                  << "size out of bounds: 100000 x 100000 pixels"
                                                  << "";
+        // Sixteen-bit samples share the pixel limit: a header at the limit reaches decoding (this
+        // one's data then ends early), one row more is refused from the header, before any pixel
+        // memory exists.
+        QImage deep(64, 48, QImage::Format_RGBA64);
+        deep.fill(Qt::red);
+        const quint32 wide = 12000, high = quint32(platform::kMaxDecodedPixels / wide);
+        QCOMPARE(qint64(wide) * high, platform::kMaxDecodedPixels);
+        const QByteArray atLimit = testsupport::pngClaimingSize(deep, wide, high);
+        QCOMPARE(int(atLimit[atLimit.indexOf("IHDR") + 12]), 16); // bits a sample
+        QTest::newRow("16-bit png at the size limit")
+            << "PNG"
+            << "deep.png" << atLimit << "unreadable: libpng: Not enough image data"
+            << "";
+        QTest::newRow("16-bit png over the size limit")
+            << "PNG"
+            << "deeper.png" << testsupport::pngClaimingSize(deep, wide, high + 1)
+            << QStringLiteral("size out of bounds: %1 x %2 pixels").arg(wide).arg(high + 1) << "";
         QTest::newRow("png with a damaged text chunk") << "PNG"
                                                        << "text.png" << testsupport::pngWithDamagedText(png) << ""
                                                        << "libpng: tEXt: CRC error";

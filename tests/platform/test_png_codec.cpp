@@ -42,6 +42,21 @@ QByteArray png(PngSpec spec, int highest = -1)
     return fixtures::encodePng(spec, samplesFor(spec, highest));
 }
 
+// Sixteen-bit samples, every one of the 65536 values in each channel, each channel in another
+// order (so that colours meet every alpha): how 16 bits become 8 must match for all of them.
+QByteArray everySixteenBitSample(PngSpec spec)
+{
+    spec.width = 256;
+    spec.height = 256;
+    spec.bitDepth = 16;
+    const int channels = fixtures::channelsOf(spec.colourType);
+    std::vector<int> samples;
+    for (int pixel = 0; pixel < 65536; ++pixel)
+        for (int c = 0; c < channels; ++c)
+            samples.push_back(int((uint(pixel) * uint(2 * c + 1) * 40503u + uint(c) * 12345u) & 0xFFFFu));
+    return fixtures::encodePng(spec, samples);
+}
+
 std::vector<QRgb> colours(int count)
 {
     std::vector<QRgb> palette;
@@ -132,6 +147,20 @@ void TestPngCodec::sameAsQtReader_data()
          {.colourType = palette, .bitDepth = 4, .interlaced = true, .palette = colours(16)});
     kind("interlaced grey 2 bits, one grey transparent",
          {.colourType = grey, .bitDepth = 2, .interlaced = true, .transparent = {2}});
+
+    const auto everySample = [](const char* name, const PngSpec& spec) {
+        const QByteArray bytes = everySixteenBitSample(spec);
+        QVERIFY2(!bytes.isEmpty(), name);
+        QTest::newRow(name) << bytes << true;
+    };
+    // (Not 16-bit RGB with one colour transparent: Qt 6.4's reader lays its three samples out as
+    // four, taking the next pixel's red for alpha.)
+    everySample("grey 16 bits, every value", {.colourType = grey});
+    everySample("grey 16 bits, every value, one transparent", {.colourType = grey, .transparent = {40000}});
+    everySample("grey and alpha 16 bits, every value", {.colourType = greyAlpha});
+    everySample("rgb 16 bits, every value", {.colourType = rgb});
+    everySample("rgba 16 bits, every value", {.colourType = rgba});
+    everySample("interlaced rgba 16 bits, every value", {.colourType = rgba, .interlaced = true});
 
     const QByteArray whole = png({.colourType = rgba});
     const int pixels = whole.indexOf("IDAT");

@@ -73,7 +73,14 @@ std::optional<QByteArray> readRegularFile(const QString& path, QString& error)
         error = kindOf(st.st_mode);
         return std::nullopt;
     }
-    // A regular file never waits, with or without O_NONBLOCK.
+    // Only the open had to be kept from waiting. With the flag left on, a network or user-space
+    // file system may answer a read with EAGAIN instead of waiting for the data, and a partial
+    // read would pass for the whole file or for an error.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = qt_error_string(errno);
+        return std::nullopt;
+    }
     QFile in;
     if (!in.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         error = in.errorString();

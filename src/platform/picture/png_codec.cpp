@@ -23,6 +23,16 @@ namespace platform {
 
 namespace {
 
+// What Qt's reader, which decoded PNGs before, was allowed to allocate: the largest picture at 4
+// bytes a pixel and 64 MiB for its own work. Decoding holds at most the picture (every kind comes
+// out at 4 bytes a pixel, 16-bit samples narrowed row by row), libpng's current and previous rows
+// at the widest it takes (8 bytes a pixel: four 16-bit samples) and a pointer a row at the highest.
+constexpr qint64 kMaxDecodingBytes = (kMaxDecodedPixels * 4 / (1024 * 1024) + 64) * 1024 * 1024;
+static_assert(kMaxDecodedPixels * 4 + 2 * (qint64(PNG_USER_WIDTH_MAX) * 8 + 64) +
+                      qint64(PNG_USER_HEIGHT_MAX) * qint64(sizeof(png_bytep)) <=
+                  kMaxDecodingBytes,
+              "a PNG at the size limit must decode within what Qt's reader was allowed");
+
 // A fatal libpng error, or data that ended early: why the picture is refused.
 struct Failure {
     QString message;
@@ -135,31 +145,18 @@ QImage readPixels(ReadStruct& r)
     const auto height = int(png_get_image_height(png, r.info));
     const int colourType = png_get_color_type(png, r.info);
     const int bitDepth = png_get_bit_depth(png, r.info);
-    const bool transparency = png_get_valid(png, r.info, PNG_INFO_tRNS) != 0;
     png_set_interlace_handling(png);
 
-    QImage::Format format = QImage::Format_ARGB32;
     std::vector<QRgb> table;
     if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && bitDepth <= 8)) {
         // One byte per pixel, turned into colours once read.
         table = colourTable(png, r.info, colourType, bitDepth);
         png_set_packing(png);
-    } else if (bitDepth == 16) {
-        // Sixteen bits a sample, narrowed by Qt's own conversion as its reader's pictures were.
-        const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparency;
-        if (colourType == PNG_COLOR_TYPE_GRAY && !alpha) {
-            format = QImage::Format_Grayscale16;
-        } else {
-            format = alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
-            png_set_expand(png);
-            png_set_gray_to_rgb(png);
-            if (!alpha)
-                png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
-        }
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        png_set_swap(png);
-#endif
     } else {
+        // Sixteen-bit samples are narrowed row by row as they are read, each to round(v / 257) as
+        // Qt's conversion narrowed them: no picture of 16-bit samples is ever held whole.
+        if (bitDepth == 16)
+            png_set_scale_16(png);
         png_set_expand(png);
         png_set_gray_to_rgb(png);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -172,7 +169,7 @@ QImage readPixels(ReadStruct& r)
     }
     png_read_update_info(png, r.info);
 
-    QImage image(width, height, format);
+    QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         throw std::bad_alloc();
     // Each kind above fits its line; a row libpng would make longer must not overrun it.
@@ -193,9 +190,8 @@ QImage readPixels(ReadStruct& r)
             for (int x = width - 1; x >= 0; --x)
                 out[x] = table[index[x]];
         }
-        return image;
     }
-    return format == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    return image;
 }
 
 // c' = round(255 (c / 255)^(1 / gamma)) on the colour channels; alpha is left alone.
