@@ -44,6 +44,12 @@ xcb_window_t root(xcb_connection_t* connection)
     return screens.rem ? screens.data->root : first;
 }
 
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    return geometry ? geometry->root : root(connection);
+}
+
 xcb_atom_t compositingManagerSelection(xcb_connection_t* connection)
 {
     return atom(connection, "_NET_WM_CM_S" + QByteArray::number(screenNumber()));

@@ -29,6 +29,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name, bool onlyI
 
 // The root window of the screen $DISPLAY names, which is the screen Qt's windows open on.
 xcb_window_t root(xcb_connection_t* connection);
+// The root window of the screen a window is on (Qt can move a window to another screen of the
+// same display); root(connection) when the server does not know the window.
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window);
 // The selection a compositing manager of that screen owns while it runs (_NET_WM_CM_S<screen>).
 xcb_atom_t compositingManagerSelection(xcb_connection_t* connection);
 // True when a compositing manager runs on that screen.
