@@ -1,7 +1,9 @@
 // Shaped windows on an X display of the test's own (no window manager): the mask as alpha or as
 // a hard shape, what the X server makes of the window (its bounding and input shapes, what shows
 // on the screen, which window the pointer is over) while a compositing manager (xcompmgr) comes
-// and goes, and the input shape keeping up with the picture.
+// and goes, and the input shape keeping up with the picture. The test runs a second time with
+// QT_SCALE_FACTOR=2, where the server's pixels are not the widget's: its points are the widget's
+// (logical) ones, looked up in the server's shapes and on its screen at the device pixel there.
 
 #include "platform/desktop/shaped_window.h"
 #include "platform/desktop/x11.h"
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
+#include <QtMath>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -46,7 +49,26 @@ xcb_connection_t* connection()
     return x11::connection();
 }
 
-// A shape of the window as the X server has it (a window without one answers its own rectangle).
+// The device pixel (the X server's, from the window's corner) under the middle of a logical one.
+QPoint devicePixel(const QWidget& w, QPoint logical)
+{
+    const qreal ratio = w.devicePixelRatio();
+    return QPoint(qFloor((logical.x() + 0.5) * ratio), qFloor((logical.y() + 0.5) * ratio));
+}
+
+// That pixel on the screen, as the X server places the window.
+QPoint onScreen(const QWidget& w, QPoint logical)
+{
+    const QPoint p = devicePixel(w, logical);
+    const auto translated = x11::reply(xcb_translate_coordinates_reply(
+        connection(),
+        xcb_translate_coordinates(connection(), xcb_window_t(w.winId()), x11::root(connection()), int16_t(p.x()),
+                                  int16_t(p.y())),
+        nullptr));
+    return translated ? QPoint(translated->dst_x, translated->dst_y) : QPoint(-1, -1);
+}
+
+// A shape of the window as the X server has it, in its pixels (a window without one answers its own rectangle).
 QRegion shape(const QWidget& w, xcb_shape_sk_t kind)
 {
     const auto reply = x11::reply(xcb_shape_get_rectangles_reply(
@@ -81,6 +103,15 @@ xcb_window_t windowUnderPointer(QPoint at)
     const auto pointer =
         x11::reply(xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), root), nullptr));
     return pointer ? pointer->child : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Whether a window cut to shape shows at a logical point: on X what the server's bounding shape
+// says of the device pixel there, elsewhere the widget's mask.
+bool showsAt(const QWidget& w, QPoint logical)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return shape(w, XCB_SHAPE_SK_BOUNDING).contains(devicePixel(w, logical));
+    return w.mask().isEmpty() || w.mask().contains(logical);
 }
 
 // Colours as a person would tell them apart, without a rounding step's difference.
@@ -156,13 +187,15 @@ private slots:
         QVERIFY(w.makeTransparent());
         w.setShape(disc());
         QVERIFY(!w.usesAlpha());
-        const QRegion shape = w.mask();
-        QVERIFY(shape.contains(QPoint(50, 50)));
-        QVERIFY(shape.contains(QPoint(12, 50)));
-        QVERIFY(!shape.contains(QPoint(2, 2)));
-        QVERIFY(!shape.contains(QPoint(97, 97)));
+        w.winId(); // the native window, whose shape the server keeps
+        QVERIFY(showsAt(w, {50, 50}));
+        QVERIFY(showsAt(w, {12, 50}));
+        QVERIFY(showsAt(w, {75, 75}));
+        QVERIFY(!showsAt(w, {2, 2}));
+        QVERIFY(!showsAt(w, {97, 97}));
         w.clearShape();
         QVERIFY(w.mask().isEmpty());
+        QVERIFY(showsAt(w, {2, 2}));
     }
 
     void followsTheCompositingManager_data()
@@ -193,8 +226,9 @@ private slots:
         w.setShape(disc());
         const QPoint corner(3, 3);
         const QPoint centre(50, 50);
+        const QPoint lowerRight(75, 75); // far from the corner the shapes start from
         const QPoint softPatch(50, 75);
-        const QPoint desktop(600, 500); // nothing there
+        const QPoint desktop(600, 500); // on the screen, in its pixels: nothing there
 
         for (int step = 0; step < compositing.size(); ++step) {
             const bool on = compositing.at(step);
@@ -211,27 +245,31 @@ private slots:
             // The bounding shape: the whole square where soft edges can show, cut to shape where
             // they cannot. Where the window takes the pointer (inside both shapes): never the
             // see-through corner.
-            QTRY_VERIFY2(shape(w, XCB_SHAPE_SK_BOUNDING).contains(corner) == on, where);
+            QTRY_VERIFY2(shape(w, XCB_SHAPE_SK_BOUNDING).contains(devicePixel(w, corner)) == on, where);
             const QRegion bounding = shape(w, XCB_SHAPE_SK_BOUNDING);
             const QRegion input = bounding & shape(w, XCB_SHAPE_SK_INPUT);
-            QVERIFY2(bounding.contains(centre), where);
-            QVERIFY2(!input.contains(corner), where);
-            QVERIFY2(input.contains(centre), where);
+            QVERIFY2(bounding.contains(devicePixel(w, centre)), where);
+            QVERIFY2(bounding.contains(devicePixel(w, lowerRight)), where);
+            QVERIFY2(!input.contains(devicePixel(w, corner)), where);
+            QVERIFY2(input.contains(devicePixel(w, centre)), where);
+            QVERIFY2(input.contains(devicePixel(w, lowerRight)), where);
             // On the screen: the desktop through the corner, the picture in the middle, and the
             // patch laid on the desktop with a compositor, on black (the old look) without.
-            QTRY_VERIFY2(screenPixel(w.mapToGlobal(corner)) == screenPixel(desktop),
-                         where + " corner " + text(screenPixel(w.mapToGlobal(corner))).toLatin1());
-            QTRY_VERIFY2(near(screenPixel(w.mapToGlobal(centre)), kRed), where);
+            QTRY_VERIFY2(screenPixel(onScreen(w, corner)) == screenPixel(desktop),
+                         where + " corner " + text(screenPixel(onScreen(w, corner))).toLatin1());
+            QTRY_VERIFY2(near(screenPixel(onScreen(w, centre)), kRed), where);
+            QTRY_VERIFY2(near(screenPixel(onScreen(w, lowerRight)), kRed), where);
             const QRgb under = screenPixel(desktop);
             const QRgb patch =
                 on ? qRgb(191 + qRed(under) * 64 / 255, qGreen(under) * 64 / 255, qBlue(under) * 64 / 255)
                    : qRgb(191, 0, 0);
-            QTRY_VERIFY2(near(screenPixel(w.mapToGlobal(softPatch)), patch),
-                         where + " patch " + text(screenPixel(w.mapToGlobal(softPatch))).toLatin1() + " not " +
+            QTRY_VERIFY2(near(screenPixel(onScreen(w, softPatch)), patch),
+                         where + " patch " + text(screenPixel(onScreen(w, softPatch))).toLatin1() + " not " +
                              text(patch).toLatin1());
             // The pointer over the corner is over whatever lies below.
-            QVERIFY2(windowUnderPointer(w.mapToGlobal(corner)) != xcb_window_t(w.winId()), where);
-            QVERIFY2(windowUnderPointer(w.mapToGlobal(centre)) == xcb_window_t(w.winId()), where);
+            QVERIFY2(windowUnderPointer(onScreen(w, corner)) != xcb_window_t(w.winId()), where);
+            QVERIFY2(windowUnderPointer(onScreen(w, centre)) == xcb_window_t(w.winId()), where);
+            QVERIFY2(windowUnderPointer(onScreen(w, lowerRight)) == xcb_window_t(w.winId()), where);
         }
     }
 
@@ -241,7 +279,7 @@ private slots:
         QTest::addColumn<QList<QPoint>>("takes");  // points that take the pointer afterwards
         QTest::addColumn<QList<QPoint>>("passes"); // and points that let it through
         QTest::newRow("the same picture again")
-            << "same" << QList<QPoint>{{50, 50}, {12, 50}} << QList<QPoint>{{3, 3}, {96, 96}};
+            << "same" << QList<QPoint>{{50, 50}, {12, 50}, {75, 75}} << QList<QPoint>{{3, 3}, {96, 96}};
         QTest::newRow("a smaller shape") << "smaller" << QList<QPoint>{{50, 50}, {32, 50}}
                                          << QList<QPoint>{{3, 3}, {20, 50}, {12, 50}};
         QTest::newRow("a picture without mask")
@@ -250,7 +288,7 @@ private slots:
         QTest::newRow("the window made larger")
             << "larger" << QList<QPoint>{{100, 100}, {24, 100}} << QList<QPoint>{{6, 6}, {16, 100}, {190, 190}};
         QTest::newRow("the native window made again")
-            << "recreated" << QList<QPoint>{{50, 50}, {12, 50}} << QList<QPoint>{{3, 3}, {96, 96}};
+            << "recreated" << QList<QPoint>{{50, 50}, {12, 50}, {75, 75}} << QList<QPoint>{{3, 3}, {96, 96}};
     }
 
     void inputShapeFollowsThePicture()
@@ -287,13 +325,14 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QVERIFY(w.winId() != before);
         }
-        QVERIFY(shape(w, XCB_SHAPE_SK_BOUNDING).contains(QPoint(3, 3)));
+        QVERIFY(shape(w, XCB_SHAPE_SK_BOUNDING).contains(devicePixel(w, {3, 3})));
         const QRegion input = shape(w, XCB_SHAPE_SK_INPUT);
         for (const QPoint& p : takes)
-            QVERIFY2(input.contains(p),
+            QVERIFY2(input.contains(devicePixel(w, p)),
                      qPrintable(QStringLiteral("%1,%2 lets the pointer through").arg(p.x()).arg(p.y())));
         for (const QPoint& p : passes)
-            QVERIFY2(!input.contains(p), qPrintable(QStringLiteral("%1,%2 takes the pointer").arg(p.x()).arg(p.y())));
+            QVERIFY2(!input.contains(devicePixel(w, p)),
+                     qPrintable(QStringLiteral("%1,%2 takes the pointer").arg(p.x()).arg(p.y())));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "x_window_manager.h"
 
-#include <QGuiApplication>
+#include "platform/desktop/x11.h"
+
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -8,41 +9,30 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace testsupport {
 
 namespace {
 
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+namespace x11 = platform::x11;
 
 xcb_connection_t* connection()
 {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name)
-{
-    const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return x11::connection();
 }
 
 QByteArray nameOf(xcb_connection_t* c, xcb_atom_t a)
 {
-    const Owned<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr),
-                                                 &std::free);
+    const auto reply = x11::reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr));
     return reply ? QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))
                  : QByteArray();
 }
 
-Owned<xcb_get_property_reply_t> property(xcb_window_t window, const QByteArray& name, xcb_atom_t type)
+x11::ReplyPtr<xcb_get_property_reply_t> property(xcb_window_t window, const QByteArray& name, xcb_atom_t type)
 {
     xcb_connection_t* c = connection();
-    return Owned<xcb_get_property_reply_t>(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, name), type, 0, 1024), nullptr), &std::free);
+    return x11::reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x11::atom(c, name), type, 0, 1024), nullptr));
 }
 
 } // namespace
@@ -77,8 +67,8 @@ void dropNetWmStates(const QWidget* window)
     xcb_connection_t* c = connection();
     if (!c)
         return;
-    xcb_delete_property(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE"));
-    xcb_delete_property(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_DESKTOP"));
+    xcb_delete_property(c, xcb_window_t(window->winId()), x11::atom(c, "_NET_WM_STATE"));
+    xcb_delete_property(c, xcb_window_t(window->winId()), x11::atom(c, "_NET_WM_DESKTOP"));
     xcb_flush(c);
 }
 
@@ -118,7 +108,8 @@ bool OwnWindowManager::settle()
     xcb_connection_t* c = connection();
     if (!m_running || !c)
         return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The root of the screen openbox manages: the one $DISPLAY names, as for the program's windows.
+    const xcb_window_t root = x11::root(c);
     if (!m_probe) {
         m_probe = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -126,12 +117,12 @@ bool OwnWindowManager::settle()
     }
     // The manager handles requests in turn: once it has answered this one, it has handled the
     // ones before.
-    xcb_delete_property(c, m_probe, atom(c, "_NET_FRAME_EXTENTS"));
+    xcb_delete_property(c, m_probe, x11::atom(c, "_NET_FRAME_EXTENTS"));
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = m_probe;
-    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    request.type = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(c);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace platform {
 
@@ -71,6 +72,7 @@ void ShapedWindow::setShape(const Picture& pictureWithMask, Picture::Colours col
         m_regionMask = picture.mask;
         m_regionPicture = picture.size();
         m_region.reset();
+        m_deviceRegion.reset();
     }
     applyShape();
     update();
@@ -83,18 +85,45 @@ void ShapedWindow::clearShape()
     update();
 }
 
+namespace {
+
+// Pixels at least half opaque when the image is stretched over `size` pixels, as paintEvent
+// draws it: whatever the image's own device pixel ratio, its pixels fill the window.
+QRegion opaquePixels(const QImage& image, QSize size)
+{
+    const QImage scaled = image.size() == size ? image : image.scaled(size);
+    const QImage bits = scaled.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly);
+    return QRegion(QBitmap::fromImage(bits));
+}
+
+} // namespace
+
 QRegion ShapedWindow::opaqueRegion() const
 {
     if (m_image.isNull())
         return {};
     if (m_region && m_regionWindow == size())
         return *m_region;
-    // Pixels at least half opaque belong to the window.
-    const QImage scaled = m_image.size() == size() ? m_image : m_image.scaled(size());
-    const QImage bits = scaled.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly);
-    m_region = QRegion(QBitmap::fromImage(bits));
+    m_region = opaquePixels(m_image, size());
     m_regionWindow = size();
     return *m_region;
+}
+
+QRegion ShapedWindow::deviceRegion() const
+{
+    // The window is drawn over its size times the ratio, rounded up: a partly covered pixel
+    // at the right or bottom edge still shows part of the picture.
+    const qreal ratio = devicePixelRatio();
+    const QSize window(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (window == size())
+        return opaqueRegion();
+    if (m_image.isNull())
+        return {};
+    if (m_deviceRegion && m_deviceRegionWindow == window)
+        return *m_deviceRegion;
+    m_deviceRegion = opaquePixels(m_image, window);
+    m_deviceRegionWindow = window;
+    return *m_deviceRegion;
 }
 
 void ShapedWindow::followCompositing(bool composited)
@@ -108,33 +137,46 @@ void ShapedWindow::followCompositing(bool composited)
 
 void ShapedWindow::applyShape()
 {
+    xcb_connection_t* connection = x11::connection();
     if (m_image.isNull()) {
         clearMask();
-        applyInputShape(std::nullopt);
+        if (connection) {
+            applyNativeShape(m_bounding, x11::ShapeKind::Bounding, std::nullopt);
+            applyNativeShape(m_input, x11::ShapeKind::Input, std::nullopt);
+        }
         return;
     }
-    const QRegion region = opaqueRegion();
     // With a compositor the soft edges show, so the window keeps its whole square; without one
     // it is cut to shape. Either way the pointer passes through where the picture is clear.
-    if (m_alpha)
-        clearMask();
-    else
-        setMask(region);
-    applyInputShape(region);
+    if (!connection) {
+        if (m_alpha)
+            clearMask();
+        else
+            setMask(opaqueRegion());
+        return;
+    }
+    // A window not made yet gets its shapes when it is (Show, WinIdChange).
+    if (internalWinId() == 0)
+        return;
+    const QRegion region = deviceRegion();
+    // An empty bounding region would hide the window entirely; like an empty mask it leaves
+    // the whole window instead.
+    const bool whole = m_alpha || region.isEmpty();
+    applyNativeShape(m_bounding, x11::ShapeKind::Bounding, whole ? std::nullopt : std::optional<QRegion>(region));
+    applyNativeShape(m_input, x11::ShapeKind::Input, region);
 }
 
-void ShapedWindow::applyInputShape(const std::optional<QRegion>& region)
+void ShapedWindow::applyNativeShape(NativeShape& applied, x11::ShapeKind kind, const std::optional<QRegion>& region)
 {
     xcb_connection_t* connection = x11::connection();
     const WId window = internalWinId();
-    // A window not made yet gets its input shape when it is (Show, WinIdChange).
     if (!connection || window == 0)
         return;
-    if (window == m_inputWindow && region == m_inputShape)
+    if (window == applied.window && region == applied.region)
         return;
-    x11::setInputShape(connection, xcb_window_t(window), region);
-    m_inputWindow = window;
-    m_inputShape = region;
+    x11::setShape(connection, xcb_window_t(window), kind, region);
+    applied.window = window;
+    applied.region = region;
 }
 
 bool ShapedWindow::event(QEvent* event)
@@ -144,8 +186,10 @@ bool ShapedWindow::event(QEvent* event)
         m_closed = true;
     else if (event->type() == QEvent::Show)
         m_closed = false;
-    // A native window made or made again has no input shape yet.
-    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+    // A native window made or made again has no shapes yet; one on a screen of another scale
+    // has other device pixels.
+    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange ||
+        event->type() == QEvent::ScreenChangeInternal)
         applyShape();
     return handled;
 }
@@ -155,11 +199,11 @@ bool ShapedWindow::nativeEvent(const QByteArray& eventType, void* message, qintp
     // Some window managers (openbox) take a client's input shape into their frame only when it
     // changes while they manage the window, not when it was set before: it is set again once
     // the window is reparented into their frame and mapped.
-    if (eventType == "xcb_generic_event_t" && m_inputWindow != 0 && m_inputWindow == internalWinId()) {
+    if (eventType == "xcb_generic_event_t" && m_input.window != 0 && m_input.window == internalWinId()) {
         const uint8_t type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
         if (type == XCB_REPARENT_NOTIFY || type == XCB_MAP_NOTIFY) {
-            m_inputWindow = 0;
-            applyInputShape(std::optional<QRegion>(m_inputShape));
+            m_input.window = 0;
+            applyNativeShape(m_input, x11::ShapeKind::Input, std::optional<QRegion>(m_input.region));
         }
     }
     return QWidget::nativeEvent(eventType, message, result);

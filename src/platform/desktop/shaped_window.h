@@ -16,6 +16,10 @@
 
 namespace platform {
 
+namespace x11 {
+enum class ShapeKind;
+}
+
 class ShapedWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +40,8 @@ public:
     bool usesAlpha() const { return m_alpha; }
     // The part of the window where the picture is at least half opaque: the window's shape
     // without a compositor, and where it takes the pointer in either case. Empty without picture.
+    // In the widget's pixels; on X the shapes are made the same way in the server's pixels,
+    // which are finer where the screen is scaled.
     QRegion opaqueRegion() const;
     // Closed (and not shown again since): the window is finished with, though the object lives on.
     bool isClosed() const { return m_closed; }
@@ -47,24 +53,36 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A shape as last set on a native window, which may have been made again since.
+    struct NativeShape {
+        WId window = 0;
+        std::optional<QRegion> region;
+    };
+
     void followCompositing(bool composited);
     void applyShape();
-    void applyInputShape(const std::optional<QRegion>& region);
+    // The opaque region in the X server's pixels, over the window's size in those pixels.
+    QRegion deviceRegion() const;
+    void applyNativeShape(NativeShape& applied, x11::ShapeKind kind, const std::optional<QRegion>& region);
 
     QImage m_image;
     bool m_alpha = true;
     bool m_closed = false;
 
     // What the opaque region was made from: the picture's mask (null: opaque throughout) and
-    // size, and the window's size. A print's 400 frames share one mask, so the region is made
-    // once per print rather than once per frame.
+    // size, and the window's size (in device pixels for the device region). A print's 400 frames
+    // share one mask, so the region is made once per print rather than once per frame.
     QImage m_regionMask;
     QSize m_regionPicture;
     mutable QSize m_regionWindow;
     mutable std::optional<QRegion> m_region;
-    // The input shape the native window has now (nullopt: the whole window), and that window.
-    std::optional<QRegion> m_inputShape;
-    WId m_inputWindow = 0;
+    mutable QSize m_deviceRegionWindow;
+    mutable std::optional<QRegion> m_deviceRegion;
+    // The X shapes the native window has now (nullopt: the whole window). On X the window's
+    // shapes are set in device pixels here rather than through QWidget::setMask, whose region
+    // has only logical pixels.
+    NativeShape m_bounding;
+    NativeShape m_input;
 };
 
 // True when the display composites translucent windows (a compositing manager runs, or the

@@ -33,11 +33,6 @@ constexpr std::array<std::pair<WindowManagerState, const char*>, 3> kStateAtoms{
 
 constexpr char kKeeperName[] = "kelvaraWindowManagerStates";
 
-xcb_window_t rootOf(xcb_connection_t* connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
 QList<xcb_atom_t> atomsOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
     const auto reply = x11::reply(xcb_get_property_reply(
@@ -87,7 +82,8 @@ void writeBeforeMapping(xcb_connection_t* connection, xcb_window_t window, Windo
     xcb_flush(connection);
 }
 
-void sendToWindowManager(xcb_connection_t* connection, xcb_window_t window, const QByteArray& type,
+// The window manager listens on the root of the window's own screen.
+void sendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QByteArray& type,
                          std::array<uint32_t, 5> data)
 {
     xcb_client_message_event_t message{};
@@ -96,8 +92,7 @@ void sendToWindowManager(xcb_connection_t* connection, xcb_window_t window, cons
     message.window = window;
     message.type = x11::atom(connection, type);
     std::copy(data.begin(), data.end(), message.data.data32);
-    xcb_send_event(connection, 0, rootOf(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
 }
 
@@ -105,18 +100,20 @@ void sendToWindowManager(xcb_connection_t* connection, xcb_window_t window, cons
 void askWindowManager(xcb_connection_t* connection, xcb_window_t window, WindowManagerStates wanted,
                       WindowManagerStates unwanted)
 {
+    const xcb_window_t root = x11::rootOf(connection, window);
     for (const auto& [state, name] : kStateAtoms) {
         if (wanted.testFlag(state) || unwanted.testFlag(state))
             sendToWindowManager(
-                connection, window, "_NET_WM_STATE",
+                connection, root, window, "_NET_WM_STATE",
                 {wanted.testFlag(state) ? kAdd : kRemove, x11::atom(connection, name), 0, kFromApplication, 0});
     }
     if (wanted.testFlag(WindowManagerState::OnAllDesktops)) {
-        sendToWindowManager(connection, window, "_NET_WM_DESKTOP", {kAllDesktops, kFromApplication, 0, 0, 0});
+        sendToWindowManager(connection, root, window, "_NET_WM_DESKTOP", {kAllDesktops, kFromApplication, 0, 0, 0});
     } else if (unwanted.testFlag(WindowManagerState::OnAllDesktops)) {
         // Back to one desktop: the one the user looks at.
-        const auto current = cardinalOf(connection, rootOf(connection), x11::atom(connection, "_NET_CURRENT_DESKTOP"));
-        sendToWindowManager(connection, window, "_NET_WM_DESKTOP", {current.value_or(0), kFromApplication, 0, 0, 0});
+        const auto current = cardinalOf(connection, root, x11::atom(connection, "_NET_CURRENT_DESKTOP"));
+        sendToWindowManager(connection, root, window, "_NET_WM_DESKTOP",
+                            {current.value_or(0), kFromApplication, 0, 0, 0});
     }
     xcb_flush(connection);
 }

@@ -44,6 +44,12 @@ xcb_window_t root(xcb_connection_t* connection)
     return screens.rem ? screens.data->root : first;
 }
 
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    return geometry ? geometry->root : root(connection);
+}
+
 xcb_atom_t compositingManagerSelection(xcb_connection_t* connection)
 {
     return atom(connection, "_NET_WM_CM_S" + QByteArray::number(screenNumber()));
@@ -57,19 +63,20 @@ bool compositingManagerRunning(xcb_connection_t* connection)
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-void setInputShape(xcb_connection_t* connection, xcb_window_t window, const std::optional<QRegion>& region)
+void setShape(xcb_connection_t* connection, xcb_window_t window, ShapeKind kind, const std::optional<QRegion>& region)
 {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     if (!shape || !shape->present)
         return;
+    const xcb_shape_kind_t sk = kind == ShapeKind::Bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT;
     if (!region) {
-        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, sk, window, 0, 0, XCB_PIXMAP_NONE);
     } else {
         QList<xcb_rectangle_t> rectangles;
         rectangles.reserve(region->rectCount());
         for (const QRect& r : *region)
             rectangles.append({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, sk, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
                              uint32_t(rectangles.size()), rectangles.constData());
     }
     xcb_flush(connection);

@@ -1,6 +1,6 @@
 #pragma once
 // The few X11 requests Qt has no API for (window-manager states, the compositing manager's
-// selection, input shapes), made on Qt's own xcb connection. Everything here answers "nothing"
+// selection, window shapes in the server's pixels), made on Qt's own xcb connection. Everything here answers "nothing"
 // when the program does not run on X11.
 
 #include <QByteArray>
@@ -29,13 +29,18 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name, bool onlyI
 
 // The root window of the screen $DISPLAY names, which is the screen Qt's windows open on.
 xcb_window_t root(xcb_connection_t* connection);
+// The root window of the screen a window is on (Qt can move a window to another screen of the
+// same display); root(connection) when the server does not know the window.
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window);
 // The selection a compositing manager of that screen owns while it runs (_NET_WM_CM_S<screen>).
 xcb_atom_t compositingManagerSelection(xcb_connection_t* connection);
 // True when a compositing manager runs on that screen.
 bool compositingManagerRunning(xcb_connection_t* connection);
 
-// Where the window takes the pointer (the SHAPE extension's input region, in window
-// coordinates); nullopt gives the whole window back. Nothing where the server has no SHAPE.
-void setInputShape(xcb_connection_t* connection, xcb_window_t window, const std::optional<QRegion>& region);
+// The SHAPE extension's regions of a window, in the server's (device) pixels from the window's
+// corner: where it shows (bounding) and where it takes the pointer (input). nullopt gives the
+// whole window back. Nothing where the server has no SHAPE.
+enum class ShapeKind { Bounding, Input };
+void setShape(xcb_connection_t* connection, xcb_window_t window, ShapeKind kind, const std::optional<QRegion>& region);
 
 } // namespace platform::x11
