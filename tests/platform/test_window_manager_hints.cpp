@@ -10,13 +10,10 @@
 #include "x_window_manager.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -38,43 +35,6 @@ bool showAndWait(QWidget& w)
 
 constexpr WindowManagerStates kAll =
     WindowManagerState::OnAllDesktops | WindowManagerState::SkipTaskbar | WindowManagerState::SkipPager;
-
-// An Xvfb with two screens, DISPLAY naming the second: the program's windows and the window
-// manager are there, while the first screen stays bare. Where Xvfb is missing the tests skip.
-class SecondScreenDisplay {
-public:
-    SecondScreenDisplay()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-screen"),
-                              QStringLiteral("1"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
-            number += m_server.readAllStandardOutput();
-        bool ok = false;
-        const int display = number.trimmed().toInt(&ok);
-        if (!ok)
-            return;
-        qputenv("DISPLAY", ":" + QByteArray::number(display) + ".1");
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    ~SecondScreenDisplay()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    SecondScreenDisplay(const SecondScreenDisplay&) = delete;
-    SecondScreenDisplay& operator=(const SecondScreenDisplay&) = delete;
-
-private:
-    QProcess m_server;
-};
 
 } // namespace
 
@@ -174,12 +134,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::optional<SecondScreenDisplay> twoScreens;
-    std::optional<testsupport::OwnXDisplay> oneScreen;
-    if (qEnvironmentVariableIsSet("KELVARA_TEST_SECOND_SCREEN"))
-        twoScreens.emplace();
-    else
-        oneScreen.emplace(QSize(1024, 768));
+    // With KELVARA_TEST_SECOND_SCREEN the windows and the window manager are on the second
+    // screen of two, while the first stays bare.
+    const testsupport::OwnXDisplay display = qEnvironmentVariableIsSet("KELVARA_TEST_SECOND_SCREEN")
+                                                 ? testsupport::OwnXDisplay({QSize(640, 480), QSize(1024, 768)}, 1)
+                                                 : testsupport::OwnXDisplay(QSize(1024, 768));
     QApplication app(argc, argv);
     TestWindowManagerHints test;
     return QTest::qExec(&test, argc, argv);

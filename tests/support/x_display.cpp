@@ -4,7 +4,7 @@
 
 namespace testsupport {
 
-OwnXDisplay::OwnXDisplay(QSize screen)
+OwnXDisplay::OwnXDisplay(const QList<QSize>& screens, int named)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
@@ -12,9 +12,12 @@ OwnXDisplay::OwnXDisplay(QSize screen)
     // The server picks a free display itself and writes its number, once it listens, to the
     // descriptor named: here its standard output.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")};
+    for (qsizetype i = 0; i < screens.size(); ++i)
+        arguments << QStringLiteral("-screen") << QString::number(i)
+                  << QStringLiteral("%1x%2x24").arg(screens[i].width()).arg(screens[i].height());
+    m_server.start(xvfb, arguments);
     if (!m_server.waitForStarted(5000))
         return;
     QByteArray number;
@@ -24,7 +27,7 @@ OwnXDisplay::OwnXDisplay(QSize screen)
     const int display = number.trimmed().toInt(&ok);
     if (!ok)
         return;
-    qputenv("DISPLAY", ":" + QByteArray::number(display));
+    qputenv("DISPLAY", ":" + QByteArray::number(display) + "." + QByteArray::number(named));
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
