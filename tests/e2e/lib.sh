@@ -74,11 +74,12 @@ e2e_window_manager() { # name
 # Runs a session script (with its arguments) on a fresh X display of 1280x900; returns its status.
 # The server picks a free display itself (-displayfd) and says which once it listens: a display
 # number chosen beforehand may be taken in between by a test running beside this one, whose
-# server the session would then talk to.
+# server the session would then talk to. It does not reset when its last client leaves: a client
+# that connects while it resets (a window manager started right after xsetroot) is refused.
 e2e_xvfb() { # script args...
   local number status=0 xvfb
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 1 100); do
     grep -q . "$number" && break
