@@ -1,30 +1,37 @@
-// A window manager for the end-to-end tests that is slow to map: it takes over the screen's
-// root window (SubstructureRedirect) and maps each window that asks to be mapped only after a
-// delay (the first argument, in milliseconds; 1500 unless given), as a busy desktop may. Moves and
-// resizes are granted at once, as asked. No frames, no focus, no EWMH. It prints "ready" once it
-// manages the screen and exits 1 when another window manager already does.
+// A window manager for the end-to-end tests that maps windows only when the test lets it, as a
+// busy desktop may be late: it takes over the screen's root window (SubstructureRedirect) and
+// holds every window that asks to be mapped until it receives SIGUSR1; from then on it maps each
+// window at once, until SIGUSR2 makes it hold them again. Moves and resizes are granted at once,
+// as asked. No frames, no focus, no EWMH.
+// On standard output, one line each, flushed, so that a test can wait for them: "ready" once it
+// manages the screen, "held <window> <name>" for a map request it holds, "released" and "holding"
+// once it has acted on SIGUSR1 and SIGUSR2. It exits 1 when another window manager already runs.
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Pending {
-    xcb_window_t window;
-    Clock::time_point due;
-};
-
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Grants a configure request with exactly the fields it asks for.
 void grant(xcb_connection_t* c, const xcb_configure_request_event_t& request)
@@ -49,16 +56,45 @@ void grant(xcb_connection_t* c, const xcb_configure_request_event_t& request)
     xcb_configure_window(c, request.window, mask, values);
 }
 
-void forget(std::vector<Pending>& pending, xcb_window_t window)
+// The window's WM_NAME as the client set it before it asked to be mapped ("" without one).
+std::string nameOf(xcb_connection_t* c, xcb_window_t window)
 {
-    std::erase_if(pending, [window](const Pending& p) { return p.window == window; });
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       size_t(xcb_get_property_value_length(reply.get())));
+}
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void forget(std::vector<xcb_window_t>& held, xcb_window_t window)
+{
+    std::erase(held, window);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    const auto delay = std::chrono::milliseconds(argc > 1 ? std::atoi(argv[1]) : 1500);
+    // Blocked before "ready", so that a signal the test sends from then on waits to be read.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
+        return 1;
+    const FileDescriptor signalled{signalfd(-1, &signals, SFD_CLOEXEC)};
+    if (signalled.fd < 0)
+        return 1;
+
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                             &xcb_disconnect);
     xcb_connection_t* c = connection.get();
@@ -74,17 +110,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "late_window_manager: another window manager runs\n");
         return 1;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    say("ready");
 
-    std::vector<Pending> pending;
-    pollfd watched{xcb_get_file_descriptor(c), POLLIN, 0};
+    bool holding = true;
+    std::vector<xcb_window_t> held;
+    pollfd watched[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {signalled.fd, POLLIN, 0}};
     for (;;) {
         while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c), &std::free}) {
             switch (event->response_type & 0x7f) {
             case XCB_MAP_REQUEST: {
-                const auto* request = reinterpret_cast<xcb_map_request_event_t*>(event.get());
-                pending.push_back({request->window, Clock::now() + delay});
+                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event.get())->window;
+                if (!holding) {
+                    xcb_map_window(c, window);
+                    break;
+                }
+                held.push_back(window);
+                char id[16];
+                std::snprintf(id, sizeof id, "0x%x", window);
+                say("held " + std::string(id) + " " + nameOf(c, window));
                 break;
             }
             case XCB_CONFIGURE_REQUEST:
@@ -95,35 +138,37 @@ int main(int argc, char** argv)
                 xcb_circulate_window(c, request->place, request->window);
                 break;
             }
-            // A window hidden or destroyed before its turn stays unmapped (a client that hides a
+            // A window hidden or destroyed while held stays unmapped (a client that hides a
             // window tells the root with an UnmapNotify of its own, as ICCCM asks).
             case XCB_UNMAP_NOTIFY:
-                forget(pending, reinterpret_cast<xcb_unmap_notify_event_t*>(event.get())->window);
+                forget(held, reinterpret_cast<xcb_unmap_notify_event_t*>(event.get())->window);
                 break;
             case XCB_DESTROY_NOTIFY:
-                forget(pending, reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
+                forget(held, reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
                 break;
-            default: // errors of a window that went before its map are of no concern
+            default: // errors of a window that went while held are of no concern
                 break;
             }
         }
         if (xcb_connection_has_error(c))
             return 0; // the X server went away: the session is over
-        const Clock::time_point now = Clock::now();
-        for (const Pending& p : pending)
-            if (p.due <= now)
-                xcb_map_window(c, p.window);
-        std::erase_if(pending, [now](const Pending& p) { return p.due <= now; });
         xcb_flush(c);
 
-        int timeout = -1;
-        if (!pending.empty()) {
-            const auto next = std::min_element(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-                                  return a.due < b.due;
-                              })->due;
-            timeout = int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
-        }
-        if (::poll(&watched, 1, timeout) < 0)
+        if (::poll(watched, 2, -1) < 0)
             return 1;
+        if (watched[1].revents & POLLIN) {
+            signalfd_siginfo info;
+            if (::read(signalled.fd, &info, sizeof info) != ssize_t(sizeof info))
+                return 1;
+            holding = info.ssi_signo == SIGUSR2;
+            if (!holding) {
+                for (const xcb_window_t window : held)
+                    xcb_map_window(c, window);
+                held.clear();
+            }
+            // The maps are on their way before the test reads that they are.
+            xcb_flush(c);
+            say(holding ? "holding" : "released");
+        }
     }
 }

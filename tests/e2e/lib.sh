@@ -5,8 +5,15 @@
 e2e_lib=$(readlink -f "${BASH_SOURCE[0]}")
 
 step() { echo "== $*"; }
+# On failure, a session that keeps the program's standard error in a file (its name in app_err)
+# shows the end of it: what the program said before it went wrong, or why it aborted.
 fail() {
   echo "FAIL: $*"
+  if [ -n "${app_err:-}" ] && [ -s "$app_err" ]; then
+    echo "-- the last lines of the program's standard error ($app_err):"
+    tail -n 40 "$app_err"
+    echo "--"
+  fi
   [ -n "${artifacts:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$artifacts/failure.png" 2>/dev/null
   exit 1
 }
@@ -67,11 +74,12 @@ e2e_window_manager() { # name
 # Runs a session script (with its arguments) on a fresh X display of 1280x900; returns its status.
 # The server picks a free display itself (-displayfd) and says which once it listens: a display
 # number chosen beforehand may be taken in between by a test running beside this one, whose
-# server the session would then talk to.
+# server the session would then talk to. It does not reset when its last client leaves: a client
+# that connects while it resets (a window manager started right after xsetroot) is refused.
 e2e_xvfb() { # script args...
   local number status=0 xvfb
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 1 100); do
     grep -q . "$number" && break
@@ -117,6 +125,58 @@ wait_window() { # name, seconds
   for _ in $(seq 1 $(( $2 * 10 ))); do w=$(window "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
   return 1
 }
+# Polls a command (with its arguments) until it succeeds; false when it still fails after seconds.
+wait_until() { # seconds command...
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# Polls a check until it passes; a check that fails says why in problem, which fail then shows.
+check_within() { # seconds check args...
+  problem="$2 $3"
+  wait_until "$@" || fail "$problem"
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# Waits until a window has kept its place and size for half a second (a print window grows to its
+# place when it opens).
+wait_still() { # window seconds
+  local now last="" same=0
+  for _ in $(seq 1 $(($2 * 10))); do
+    now=$(xdotool getwindowgeometry "$1" 2>/dev/null) || return 1
+    if [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 5 ] && return 0
+    else
+      same=0; last=$now
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# The program's popup menus on the screen: its windows that no window manager takes in
+# (override-redirect), but for the flash overlays over the whole screen.
+popup_menus() {
+  local id info screen
+  screen=$(xwininfo -root | awk '/geometry/ {print $2}' | cut -d+ -f1)
+  for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    [[ $info == *"Map State: IsViewable"* && $info == *"Override Redirect State: yes"* ]] || continue
+    [[ $info == *"-geometry $screen+"* ]] && continue
+    xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"kelvara"' && echo "$id"
+  done
+  return 0
+}
+# Waits until count popup menus are on the screen (a menu and its open submenus).
+wait_menus() { # count seconds
+  local n
+  for _ in $(seq 1 $(($2 * 10))); do
+    n=$(popup_menus | wc -l)
+    [ "$n" -eq "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 wait_gone() {
   for _ in $(seq 1 $(( $2 * 10 ))); do [ -z "$(window "$1")" ] && return 0; sleep 0.1; done
   return 1
@@ -143,9 +203,9 @@ print_menu() { # window
   read -r px py < <(centre_of "$1")
   xdotool mousemove "$px" "$py"
   xdotool keydown ctrl keydown shift
-  sleep 0.2
   xdotool click 3
-  sleep 0.5
+  # The menu's items follow the keys held when it opens: they stay down until it is up.
+  wait_menus 1 10 || fail "no menu on the print window"
   xdotool keyup shift keyup ctrl
 }
 

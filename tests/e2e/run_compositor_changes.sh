@@ -36,8 +36,6 @@ case "$wm" in
   xfwm4)
     command -v xfconf-query >/dev/null || { echo "SKIP: xfconf-query is not installed"; exit 77; }
     e2e_window_manager xfwm4
-    # One workspace, so that the windows show whichever workspace they ask for.
-    xfconf-query -c xfwm4 -p /general/workspace_count -n -t int -s 1
     # What XFCE's window manager settings do; xfwm4 follows the setting at once.
     compositor() {
       xfconf-query -c xfwm4 -p /general/use_compositing -n -t bool -s "$([ "$1" = on ] && echo true || echo false)"
@@ -50,11 +48,12 @@ compositor on
 
 mkdir -p "$(dirname "$prefs")"
 printf '<?xml version="1.0"?><root><AlertWindowSmall>no</AlertWindowSmall><soundEffect>no</soundEffect><FlashEffect>no</FlashEffect><ThumbRotation>40</ThumbRotation><windPos>300,300,256,256</windPos></root>' >"$prefs"
-"$prefix/bin/kelvara" "$work/photo.jpg" >"$artifacts/kelvara.log" 2>&1 &
+app_err=$artifacts/kelvara.log
+"$prefix/bin/kelvara" "$work/photo.jpg" >"$app_err" 2>&1 &
 app=$!
 main=$(wait_window '^kelvara$' 15) || fail "no main window"
 print=$(wait_window '^photo\.jpg$' 30) || fail "no print window"
-sleep 1 # the print has grown to its place
+wait_still "$print" 10 || fail "the print window does not come to rest"
 root=$(( $(xwininfo -root | awk '/Window id:/ {print $4}') ))
 
 geometry() { xdotool getwindowgeometry --shell "$1" | tr '\n' ' '; }
@@ -114,9 +113,9 @@ check_drag_moves() { # window
   xdotool mousedown 1; sleep 0.1
   xdotool mousemove "$((x + 20))" "$((y + 15))"; sleep 0.1
   xdotool mousemove "$((x + 40))" "$((y + 30))"; sleep 0.1
-  xdotool mouseup 1; sleep 0.3
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  [ "$X,$Y" != "$before" ] || fail "a drag from the picture of $1 did not move it"
+  xdotool mouseup 1
+  moved() { eval "$(xdotool getwindowgeometry --shell "$1")"; [ "$X,$Y" != "$before" ]; }
+  wait_until 5 moved "$1" || fail "a drag from the picture of $1 did not move it"
 }
 
 check_look 01-composited

@@ -30,7 +30,6 @@ xsetroot -solid '#5d6d7e'
 e2e_window_manager "$wm"
 
 hex() { printf '0x%x' "$1"; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 states() { xprop -id "$1" _NET_WM_STATE 2>/dev/null || true; }
 root_number() { xprop -root "$1" | awk '{print $NF}'; }
 size_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x${HEIGHT}"; }
@@ -62,35 +61,46 @@ listed_in() {
     states "$id" | grep -q "_NET_WM_STATE_SKIP_$1" || echo "$id"
   done
 }
+# The checks below are polled until they pass (check_within): the window manager takes in a
+# window, and the states a program asks for once it is shown, in its own time. Each says in
+# problem why it does not pass.
 # The taskbar and the pager list the main window alone (nothing while it is not shown yet).
-check_lists() { # moment
+lists_right() { # moment
   local kind listed expected=""
   [ -n "${main:-}" ] && expected=$(hex "$main")
   for kind in TASKBAR PAGER; do
     listed=$(listed_in $kind | tr '\n' ' ' | sed 's/ $//')
     [ "$listed" = "$expected" ] ||
-      fail "$1: the ${kind,,} lists '$listed' where it should list '${expected:-nothing}'"
+      { problem="$1: the ${kind,,} lists '$listed' where it should list '${expected:-nothing}'"; return 1; }
   done
 }
-check_out_of_lists() { # window, what
+check_lists() { check_within 5 lists_right "$1"; }
+out_of_lists() { # window, what
   local s
   s=$(states "$1")
   [[ $s == *_NET_WM_STATE_SKIP_TASKBAR* && $s == *_NET_WM_STATE_SKIP_PAGER* ]] ||
-    fail "$2 is not kept out of the taskbar and the pager: $s"
+    { problem="$2 is not kept out of the taskbar and the pager: $s"; return 1; }
 }
-check_on_every_desktop() { # window, what
-  viewable "$1" || fail "$2 is not on the screen on desktop $(root_number _NET_CURRENT_DESKTOP)"
+check_out_of_lists() { check_within 5 out_of_lists "$1" "$2"; }
+on_every_desktop() { # window, what
+  viewable "$1" || { problem="$2 is not on the screen on desktop $(root_number _NET_CURRENT_DESKTOP)"; return 1; }
   local desktop
   desktop=$(xprop -id "$1" _NET_WM_DESKTOP | awk '{print $NF}')
-  [ "$desktop" = 4294967295 ] || fail "$2 lies on desktop $desktop alone"
+  [ "$desktop" = 4294967295 ] || { problem="$2 lies on desktop $desktop alone"; return 1; }
 }
+check_on_every_desktop() { check_within 5 on_every_desktop "$1" "$2"; }
+in_no_list_left_out() { # window, what
+  [[ $(states "$1") != *SKIP* ]] || { problem="$2 is kept out of a list: $(states "$1")"; return 1; }
+}
+on_desktop() { [ "$(root_number _NET_CURRENT_DESKTOP)" = "$1" ]; }
 
 desktops=$(root_number _NET_NUMBER_OF_DESKTOPS)
 [ "$desktops" -ge 2 ] || fail "$wm offers $desktops desktop"
 [ "$(root_number _NET_CURRENT_DESKTOP)" = 0 ] || fail "$wm starts on desktop $(root_number _NET_CURRENT_DESKTOP)"
 
 echo "== $wm: launch on the first of $desktops desktops"
-"$prefix/bin/kelvara" >"$artifacts/kelvara.log" 2>&1 &
+app_err=$artifacts/kelvara.log
+"$prefix/bin/kelvara" >"$app_err" 2>&1 &
 app=$!
 splash=$(wait_window '^about$' 10) || fail "no splash on the desktop looked at"
 shot 01-splash
@@ -99,7 +109,7 @@ main=
 check_lists "with the splash"
 main=$(wait_main 15) || fail "no main window on the desktop looked at"
 check_on_every_desktop "$main" "the main window"
-[[ $(states "$main") != *SKIP* ]] || fail "the main window is kept out of a list: $(states "$main")"
+check_within 5 in_no_list_left_out "$main" "the main window"
 check_lists "with the main window"
 
 echo "== $wm: a photo handed over by a second launch"
@@ -113,7 +123,7 @@ shot 02-flash
 print=$(wait_window '^photo\.jpg$' 30) || fail "no print window on the desktop looked at"
 for _ in $(seq 1 100); do flash_overlay >/dev/null || break; sleep 0.1; done
 flash_overlay >/dev/null && fail "the flash does not end"
-sleep 0.5 # the print has grown to its place
+wait_still "$print" 10 || fail "the print window does not come to rest"
 shot 03-main-window-and-print
 check_on_every_desktop "$main" "the main window"
 check_on_every_desktop "$print" "the print window"
@@ -123,8 +133,7 @@ check_lists "with the main window and a print"
 for desktop in 1 $((desktops - 1)); do
   echo "== $wm: switch to desktop $((desktop + 1))"
   wmctrl -s "$desktop"
-  for _ in $(seq 1 50); do [ "$(root_number _NET_CURRENT_DESKTOP)" = "$desktop" ] && break; sleep 0.1; done
-  [ "$(root_number _NET_CURRENT_DESKTOP)" = "$desktop" ] || fail "$wm did not switch to desktop $((desktop + 1))"
+  wait_until 5 on_desktop "$desktop" || fail "$wm did not switch to desktop $((desktop + 1))"
   shot "04-desktop-$((desktop + 1))"
   check_on_every_desktop "$main" "the main window"
   check_on_every_desktop "$print" "the print window"
@@ -133,9 +142,9 @@ done
 echo "== $wm: the About window, shown again from the menu"
 read -r mx my < <(centre_of "$main")
 xdotool mousemove "$mx" "$my" click 3
-sleep 0.5
+wait_menus 1 10 || fail "no menu on the main window"
 xdotool key Down Right
-sleep 0.3
+wait_menus 2 10 || fail "no File menu"
 shot 05-file-menu
 xdotool key Down Return
 about=$(wait_window '^about$' 10) || fail "no About window"

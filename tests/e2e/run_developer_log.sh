@@ -52,25 +52,29 @@ refused() { # screenshot name: waits for the refusal's message, photographs it, 
   fail "$1: the message is still shown"
 }
 session() { # name, then the logging rules ("" for the default ones)
-  QT_LOGGING_RULES=$2 "$prefix/bin/kelvara" "$work/photo.jpg" "$work/notes.jpg" >"$artifacts/kelvara-$1.log" 2>&1 &
+  app_err=$artifacts/kelvara-$1.log
+  QT_LOGGING_RULES=$2 "$prefix/bin/kelvara" "$work/photo.jpg" "$work/notes.jpg" >"$app_err" 2>&1 &
   app=$!
   main=$(main_window) || fail "$1: no main window"
   wait_window '^photo\.jpg$' 40 >/dev/null || fail "$1: no print of the photo"
   # The refused file comes after the photo, from the queue.
   refused "$1-refused"
   kill "$app"; wait_exit "$app" 10 || fail "$1: still running"
+  [ "$exit_code" = 0 ] || fail "$1: exit code $exit_code after SIGTERM"
 }
 
 # Refused files only: a print would also play its sound, and with no sound server on this machine
 # Qt Multimedia says so on standard error, which is no matter of the picture decoders.
 echo "== refused files: their messages, and nothing on standard error"
 unset QT_LOGGING_RULES
-"$prefix/bin/kelvara" "$work/notes.jpg" "$work/notes.png" >"$artifacts/kelvara-quiet.out" 2>"$artifacts/kelvara-quiet.err" &
+app_err=$artifacts/kelvara-quiet.err
+"$prefix/bin/kelvara" "$work/notes.jpg" "$work/notes.png" >"$artifacts/kelvara-quiet.out" 2>"$app_err" &
 app=$!
 main=$(main_window) || fail "quiet: no main window"
 refused quiet-refused-jpg
 refused quiet-refused-png
 kill "$app"; wait_exit "$app" 10 || fail "quiet: still running"
+[ "$exit_code" = 0 ] || fail "quiet: exit code $exit_code after SIGTERM"
 [ ! -s "$artifacts/kelvara-quiet.err" ] || fail "on standard error: $(cat "$artifacts/kelvara-quiet.err")"
 [ ! -s "$artifacts/kelvara-quiet.out" ] || fail "on standard output: $(cat "$artifacts/kelvara-quiet.out")"
 

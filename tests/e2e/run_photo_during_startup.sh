@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A photo handed over while the installed program still starts: under a window manager that maps
-# every window 1.5 s late, `kelvara` is launched and, as soon as it listens for other launches and
-# while its splash is not on screen yet, `kelvara photo.jpg` hands it a photo stored on its side
-# (EXIF Orientation 6). The photo must wait for the end of start-up and be printed as any other:
+# A photo handed over while the installed program still starts: under a window manager that holds
+# every window until the check lets it map them, `kelvara` is launched and, once it listens for
+# other launches and its splash waits to be mapped, `kelvara photo.jpg` hands it a photo stored on
+# its side (EXIF Orientation 6); only then is the splash let on screen. The photo must wait for the end of start-up and be printed as any other:
 # its print window shows the data package's frame (the card's bottom band is the frame's pale
 # paper, not bare black), and the saved print is upright (auto-rotation is on by default).
 # Then a session that ends (SIGTERM) while the splash still waits to be mapped ends the program
@@ -34,67 +34,88 @@ export TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
 e2e_desktop
 
-echo "== a window manager that maps every window 1.5 s late"
-"$build/tests/e2e/e2e_late_window_manager" 1500 >"$work/wm.out" 2>"$artifacts/window-manager.log" &
-for _ in $(seq 1 50); do grep -q ready "$work/wm.out" 2>/dev/null && break; sleep 0.1; done
-grep -q ready "$work/wm.out" || fail "the late window manager did not start"
-
+echo "== a window manager that holds every window until it is let map them"
+wm_out=$work/wm.out
+"$build/tests/e2e/e2e_late_window_manager" >"$wm_out" 2>"$artifacts/window-manager.log" &
+wm=$!
+# Its lines: ready, held <window> <name>, released, holding.
+said() { [ "$(grep -c "^$1" "$wm_out" 2>/dev/null)" -ge "${2:-1}" ]; }
+wait_until 5 said ready || fail "the late window manager did not start"
+release() { kill -USR1 "$wm"; wait_until 5 said released "$1" || fail "the window manager did not release its windows"; }
+hold() { kill -USR2 "$wm"; wait_until 5 said holding "$1" || fail "the window manager does not hold windows"; }
 listening() { compgen -G "$TMPDIR/kelvara-*" >/dev/null; }
+splash_held() { said 'held 0x[0-9a-f]* about$' "$1"; }
 
-echo "== launch, then hand it a photo from a second launch during the splash's wait"
-"$prefix/bin/kelvara" >"$artifacts/kelvara.log" 2>&1 &
+echo "== launch, then hand it a photo from a second launch while the splash waits to be mapped"
+app_err=$artifacts/kelvara.log
+"$prefix/bin/kelvara" >"$app_err" 2>&1 &
 app=$!
-for _ in $(seq 1 100); do listening && break; sleep 0.05; done
-listening || fail "the program never listened for later launches"
-"$prefix/bin/kelvara" "$work/sideways.jpg" >"$artifacts/second-launch.log" 2>&1 &
+wait_until 10 listening || fail "the program never listened for later launches"
+# Start-up waits a while for its splash to be on screen before it goes on: the photo has to come
+# during that wait, while the window manager holds the splash.
+wait_until 10 splash_held 1 || fail "the splash never asked to be mapped"
+asked=$(date +%s%N)
+app_err=$artifacts/second-launch.log
+"$prefix/bin/kelvara" "$work/sideways.jpg" >"$app_err" 2>&1 &
 second=$!
 wait_exit "$second" 10 || fail "the second launch did not hand its photo over"
 [ "$exit_code" = 0 ] || fail "second launch: exit code $exit_code"
-[ -z "$(window '^about$')" ] || fail "the splash was on screen already: the photo came too late to tell"
-echo "photo handed over before the splash was on screen"
+handed=$((($(date +%s%N) - asked) / 1000000))
+app_err=$artifacts/kelvara.log
+[ -z "$(window '^about$')" ] || fail "the splash is on screen while the window manager holds it"
+echo "photo handed over ${handed} ms after the splash asked to be mapped, before it was"
+# Past that wait start-up no longer takes in what comes: the photo would not test the queue.
+[ "$handed" -lt 1800 ] || echo "NOTE: the handover took ${handed} ms, longer than start-up waits for its splash"
+release 1
 
 print=$(wait_window '^sideways\.jpg$' 40) || fail "no print window"
 wait_window '^kelvara$' 15 >/dev/null || fail "no main window after the splash"
-sleep 2
-shot 01-print-developing
-eval "$(xdotool getwindowgeometry --shell "$print")"
-convert "$artifacts/01-print-developing.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/02-print-window.png"
+wait_still "$print" 10 || fail "the print window does not come to rest"
 
 echo "== the print window shows the frame"
 # Without the frame the card is bare black wherever the photo is not: a band of some 37 x 150
-# pixels at its foot and 9 x 182 at its side. The frame covers that band with its pale paper.
-dark=$(convert "$artifacts/02-print-window.png" -colorspace gray -threshold 12% -negate \
-  -format '%[fx:int(mean*w*h+0.5)]' info:)
-pale=$(convert "$artifacts/02-print-window.png" -fx 'min(r,min(g,b)) > 0.8 ? 1 : 0' \
-  -format '%[fx:int(mean*w*h+0.5)]' info:)
+# pixels at its foot and 9 x 182 at its side. The frame covers that band with its pale paper,
+# once the print window has drawn it.
+framed() {
+  import -window root "$artifacts/01-print-developing.png"
+  eval "$(xdotool getwindowgeometry --shell "$print")"
+  convert "$artifacts/01-print-developing.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/02-print-window.png"
+  dark=$(convert "$artifacts/02-print-window.png" -colorspace gray -threshold 12% -negate \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  pale=$(convert "$artifacts/02-print-window.png" -fx 'min(r,min(g,b)) > 0.8 ? 1 : 0' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "$dark" -lt 1500 ] && [ "$pale" -gt 6000 ]
+}
+dark=unknown pale=unknown
+wait_until 10 framed || true
 echo "dark pixels $dark, pale pixels $pale"
-[ "$dark" -lt 1500 ] || fail "the card is bare ($dark dark pixels): no frame"
-[ "$pale" -gt 6000 ] || fail "too little pale frame paper ($pale pixels)"
+[[ $dark =~ ^[0-9]+$ ]] && [ "$dark" -lt 1500 ] || fail "the card is bare ($dark dark pixels): no frame"
+[[ $pale =~ ^[0-9]+$ ]] && [ "$pale" -gt 6000 ] || fail "too little pale frame paper ($pale pixels)"
 
 echo "== Develop now: the saved print is upright"
 print_menu "$print"
 xdotool key Down Return
 print_file="$HOME/Pictures/sideways-vexa.jpg"
 wait_file "$print_file" 30 || fail "no print file"
-sleep 1
 shot 03-developed
-convert "$print_file" -resize 50% "$artifacts/04-print-file.png"
 kill "$app"
 wait_exit "$app" 20 || fail "still running after SIGTERM"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code after SIGTERM"
+convert "$print_file" -resize 50% "$artifacts/04-print-file.png"
 print_upright "$print_file"
 
 echo "== SIGTERM while the splash waits to be mapped"
+hold 1
 e2e_home "$work/term"
 mkdir -p "$(dirname "$prefs")"
 cat >"$prefs" <<'PREFS'
 <?xml version="1.0" encoding="UTF-8"?><root><BlurEffect>no</BlurEffect></root>
 PREFS
 cp "$prefs" "$work/prefs-before"
-"$prefix/bin/kelvara" >"$artifacts/kelvara-term.log" 2>&1 &
+app_err=$artifacts/kelvara-term.log
+"$prefix/bin/kelvara" >"$app_err" 2>&1 &
 app=$!
-sleep 0.5
-[ -z "$(window '^about$')" ] || fail "the splash was on screen already"
+wait_until 10 splash_held 2 || fail "the splash never asked to be mapped"
 kill "$app"
 wait_exit "$app" 10 || fail "still running after SIGTERM at the splash"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code after SIGTERM at the splash"
