@@ -19,7 +19,7 @@ x_server_gone() { # case name, photo or empty, window to wait for
   step "X server gone: $name"
   mkdir -p "$run"
   e2e_home "$work/$name"
-  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$run/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp -noreset 5>"$run/display" >/dev/null 2>&1 &
   xpid=$!
   wait_file "$run/display" 10 || fail "no X server"
   export DISPLAY=:$(cat "$run/display")

@@ -12,8 +12,9 @@ OwnXDisplay::OwnXDisplay(const QList<QSize>& screens, int named)
     // The server picks a free display itself and writes its number, once it listens, to the
     // descriptor named: here its standard output.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    // -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
     QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")};
+                          QStringLiteral("tcp"), QStringLiteral("-noreset")};
     for (qsizetype i = 0; i < screens.size(); ++i)
         arguments << QStringLiteral("-screen") << QString::number(i)
                   << QStringLiteral("%1x%2x24").arg(screens[i].width()).arg(screens[i].height());
