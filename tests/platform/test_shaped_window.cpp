@@ -82,6 +82,14 @@ QRegion shape(const QWidget& w, xcb_shape_sk_t kind)
     return region;
 }
 
+// The native window's size, as the X server has it.
+QSize nativeSize(const QWidget& w)
+{
+    const auto geometry = x11::reply(
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), xcb_window_t(w.winId())), nullptr));
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
 // What the screen shows at a point.
 QRgb screenPixel(QPoint at)
 {
@@ -284,6 +292,9 @@ private slots:
                                          << QList<QPoint>{{3, 3}, {20, 50}, {12, 50}};
         QTest::newRow("a picture without mask")
             << "unmasked" << QList<QPoint>{{50, 50}, {3, 3}, {96, 96}} << QList<QPoint>{};
+        // At a fractional scale the native size is rounded: the shape covers that window, no more.
+        QTest::newRow("a picture without mask, at an odd size")
+            << "unmasked, odd" << QList<QPoint>{{50, 50}, {3, 3}, {99, 99}} << QList<QPoint>{};
         QTest::newRow("no picture") << "none" << QList<QPoint>{{50, 50}, {3, 3}} << QList<QPoint>{};
         QTest::newRow("the window made larger")
             << "larger" << QList<QPoint>{{100, 100}, {24, 100}} << QList<QPoint>{{6, 6}, {16, 100}, {190, 190}};
@@ -311,6 +322,10 @@ private slots:
             w.setShape(disc(30));
         } else if (change == "unmasked") {
             w.setShape(platform::Picture::filled(100, 100, Qt::red));
+        } else if (change == "unmasked, odd") {
+            w.resize(101, 101);
+            QTRY_COMPARE(w.size(), QSize(101, 101));
+            w.setShape(platform::Picture::filled(101, 101, Qt::red));
         } else if (change == "none") {
             w.clearShape();
         } else if (change == "larger") {
@@ -333,6 +348,8 @@ private slots:
         for (const QPoint& p : passes)
             QVERIFY2(!input.contains(devicePixel(w, p)),
                      qPrintable(QStringLiteral("%1,%2 takes the pointer").arg(p.x()).arg(p.y())));
+        if (change.startsWith("unmasked"))
+            QCOMPARE(input.boundingRect(), QRect(QPoint(0, 0), nativeSize(w)));
     }
 };
 

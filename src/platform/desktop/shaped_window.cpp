@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QtMath>
 
 namespace platform {
 
@@ -111,10 +110,9 @@ QRegion ShapedWindow::opaqueRegion() const
 
 QRegion ShapedWindow::deviceRegion() const
 {
-    // The window is drawn over its size times the ratio, rounded up: a partly covered pixel
-    // at the right or bottom edge still shows part of the picture.
+    // The native window's size: the widget's times the ratio, rounded as Qt sizes it.
     const qreal ratio = devicePixelRatio();
-    const QSize window(qCeil(width() * ratio), qCeil(height() * ratio));
+    const QSize window(qRound(width() * ratio), qRound(height() * ratio));
     if (window == size())
         return opaqueRegion();
     if (m_image.isNull())
