@@ -1,10 +1,11 @@
 // Picture operations at the print's size, the card's turn, the 24-megapixel decode at full and
-// reduced DCT scales, and the print's export. A plain copy of the print-sized picture is the
+// reduced DCT scales, a 16-bit PNG of that size, and the print's export. A plain copy of the print-sized picture is the
 // memory-speed yardstick for the per-pixel operations.
 //
 //   bench_picture                    # all benchmarks
 //   bench_picture --memory=full      # peak resident memory of one decode of the 24-megapixel
 //   bench_picture --memory=reduced   # file, at full size or at the print engine's DCT scale
+//   bench_picture --memory=png16     # peak of one decode of a 24-megapixel 16-bit RGBA PNG
 //
 // KELVARA_BENCH_DIR, when set, keeps the generated files there (bench/compare_jpeg.sh times
 // djpeg and cjpeg on the same files).
@@ -196,6 +197,26 @@ static void BM_ExportPrintQ90(benchmark::State& state)
 }
 BENCHMARK(BM_ExportPrintQ90)->Unit(benchmark::kMillisecond);
 
+// A 24-megapixel PNG of 16 bits a sample with alpha, made once in the files' folder.
+QString png16Photo()
+{
+    const QString path = QDir(files().dir).filePath("photo-6000x4000-rgba16.png");
+    if (!QFile::exists(path))
+        photoLike(6000, 4000, 3).image.convertToFormat(QImage::Format_RGBA64).save(path, "PNG", 0);
+    return path;
+}
+
+static void BM_DecodePng16(benchmark::State& state)
+{
+    const QString path = png16Photo();
+    for (auto _ : state) {
+        const platform::PngPicture p = platform::openAsPng(path);
+        benchmark::DoNotOptimize(p.rgba.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+BENCHMARK(BM_DecodePng16)->Unit(benchmark::kMillisecond);
+
 // The kernel's high-water mark over one decode of the 24-megapixel file, beyond what was resident
 // before: the decoded picture plus whatever the decoder holds of the file meanwhile. One decode
 // per process, after nothing else, so that no freed heap hides the cost: make the photo first
@@ -216,6 +237,21 @@ int measureDecodeMemory(bool reduced)
     return p.isNull() ? 1 : 0;
 }
 
+// The same for the 16-bit PNG (KELVARA_BENCH_DIR=DIR bench_picture --benchmark_filter=Png16 makes
+// it): the picture at 4 bytes a pixel and a few of libpng's rows, never the 16-bit picture whole.
+int measurePng16Memory()
+{
+    const QString path = QDir(files().dir).filePath("photo-6000x4000-rgba16.png");
+    const long before = benchsupport::statusKb("VmRSS");
+    benchsupport::resetPeakMemory();
+    const platform::PngPicture p = platform::openAsPng(path);
+    const long peak = benchsupport::statusKb("VmHWM");
+    std::cout << "16-bit PNG decode to " << p.width() << " x " << p.height() << ": peak adds "
+              << (peak - before) / 1024.0 << " MB, "
+              << (p.isNull() ? 0.0 : (peak - before) * 1024.0 / (double(p.width()) * p.height())) << " bytes a pixel\n";
+    return p.isNull() ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
     benchsupport::prepareProcess();
@@ -223,6 +259,8 @@ int main(int argc, char** argv)
         const QByteArray arg(argv[i]);
         if (arg == "--memory=full" || arg == "--memory=reduced")
             return measureDecodeMemory(arg.endsWith("reduced"));
+        if (arg == "--memory=png16")
+            return measurePng16Memory();
     }
     return benchsupport::runBenchmarks(argc, argv);
 }

@@ -86,7 +86,12 @@ e2e_xvfb() { # script args...
     kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.1
   done
-  grep -q . "$number" || { rm -f "$number"; fail "Xvfb did not start"; }
+  if ! grep -q . "$number"; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    rm -f "$number"
+    fail "Xvfb did not start"
+  fi
   (unset XAUTHORITY; DISPLAY=:$(head -n 1 "$number") exec "$@") || status=$?
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true

@@ -41,8 +41,14 @@ wm=$!
 # Its lines: ready, held <window> <name>, released, holding.
 said() { [ "$(grep -c "^$1" "$wm_out" 2>/dev/null)" -ge "${2:-1}" ]; }
 wait_until 5 said ready || fail "the late window manager did not start"
-release() { kill -USR1 "$wm"; wait_until 5 said released "$1" || fail "the window manager did not release its windows"; }
-hold() { kill -USR2 "$wm"; wait_until 5 said holding "$1" || fail "the window manager does not hold windows"; }
+release() {
+  kill -USR1 "$wm" 2>/dev/null || fail "the late window manager is gone"
+  wait_until 5 said released "$1" || fail "the window manager did not release its windows"
+}
+hold() {
+  kill -USR2 "$wm" 2>/dev/null || fail "the late window manager is gone"
+  wait_until 5 said holding "$1" || fail "the window manager does not hold windows"
+}
 listening() { compgen -G "$TMPDIR/kelvara-*" >/dev/null; }
 splash_held() { said 'held 0x[0-9a-f]* about$' "$1"; }
 
@@ -65,7 +71,10 @@ app_err=$artifacts/kelvara.log
 [ -z "$(window '^about$')" ] || fail "the splash is on screen while the window manager holds it"
 echo "photo handed over ${handed} ms after the splash asked to be mapped, before it was"
 # Past that wait start-up no longer takes in what comes: the photo would not test the queue.
-[ "$handed" -lt 1800 ] || echo "NOTE: the handover took ${handed} ms, longer than start-up waits for its splash"
+if [ "$handed" -ge 1800 ]; then
+  echo "SKIP: the handover took ${handed} ms, longer than start-up waits for its splash"
+  exit 77
+fi
 release 1
 
 print=$(wait_window '^sideways\.jpg$' 40) || fail "no print window"

@@ -19,8 +19,9 @@ namespace testsupport {
 
 namespace {
 
-// A sanitizer's report ends the process: written into the capture, it would go with it. It goes
-// to the terminal the capture took away instead.
+// AddressSanitizer's and UBSan's reports end the process, and would go with the capture;
+// ThreadSanitizer's would be mixed into the captured text. Either way they go to the terminal
+// the capture took away.
 void sendSanitizerReportsTo([[maybe_unused]] int fd)
 {
 #ifdef KELVARA_SANITIZED
