@@ -356,13 +356,7 @@ private slots:
     }
     void fuzzRegressions()
     {
-        QFETCH(QString, input);
-        if (input.isEmpty())
-            QSKIP("no recorded inputs");
-        QFile f(input);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString fault = packageroundtrip::fault(f.readAll());
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        testsupport::replayRegression([](const QByteArray& input) { return packageroundtrip::fault(input); });
     }
 
     void entryNames()

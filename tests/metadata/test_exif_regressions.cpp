@@ -21,15 +21,10 @@ void TestExifRegressions::replay_data()
 
 void TestExifRegressions::replay()
 {
-    QFETCH(QString, input);
-    if (input.isEmpty())
-        QSKIP("no recorded inputs");
-    QFile f(input);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString fault = fuzzinput::fault(f.readAll(), dir.path());
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    testsupport::replayRegression([](const QByteArray& input) {
+        QTemporaryDir dir;
+        return dir.isValid() ? fuzzinput::fault(input, dir.path()) : QStringLiteral("no temporary folder");
+    });
 }
 
 QTEST_GUILESS_MAIN(TestExifRegressions)

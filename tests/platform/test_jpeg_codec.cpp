@@ -324,14 +324,10 @@ void TestJpegCodec::fuzzRegressions_data()
 
 void TestJpegCodec::fuzzRegressions()
 {
-    QFETCH(QString, input);
-    if (input.isEmpty())
-        QSKIP("no recorded inputs");
-    QFile f(input);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QTemporaryDir dir;
-    const QString fault = picturedecoding::fault(f.readAll(), dir.path());
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    testsupport::replayRegression([](const QByteArray& input) {
+        QTemporaryDir dir;
+        return picturedecoding::fault(input, dir.path());
+    });
 }
 
 QTEST_GUILESS_MAIN(TestJpegCodec)

@@ -281,14 +281,10 @@ private slots:
     }
     void fuzzRegressions()
     {
-        QFETCH(QString, input);
-        if (input.isEmpty())
-            QSKIP("no recorded inputs");
-        QFile f(input);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        testsupport::ScopedFakeDesktop desktop;
-        const QString fault = prefsroundtrip::fault(f.readAll(), prefsroundtrip::Settings::current(), *desktop);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        testsupport::replayRegression([](const QByteArray& input) {
+            testsupport::ScopedFakeDesktop desktop;
+            return prefsroundtrip::fault(input, prefsroundtrip::Settings::current(), *desktop);
+        });
     }
 
     void malformedFileIsReplacedAtQuit()

@@ -1,6 +1,7 @@
 #include "regression_inputs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace testsupport {
@@ -18,6 +19,17 @@ void addRegressionRows(const QString& folder)
     }
     if (rows == 0)
         QTest::newRow("none yet") << QString();
+}
+
+void replayRegression(const std::function<QString(const QByteArray& input)>& fault)
+{
+    QFETCH(QString, input);
+    if (input.isEmpty())
+        QSKIP("no recorded inputs");
+    QFile f(input);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString found = fault(f.readAll());
+    QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
 } // namespace testsupport
