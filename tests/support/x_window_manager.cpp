@@ -28,38 +28,24 @@ QByteArray nameOf(xcb_connection_t* c, xcb_atom_t a)
                  : QByteArray();
 }
 
-x11::ReplyPtr<xcb_get_property_reply_t> property(xcb_window_t window, const QByteArray& name, xcb_atom_t type)
-{
-    xcb_connection_t* c = connection();
-    return x11::reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x11::atom(c, name), type, 0, 1024), nullptr));
-}
-
 } // namespace
 
 QStringList netWmStates(const QWidget* window)
 {
     QStringList names;
-    if (!connection())
+    xcb_connection_t* c = connection();
+    if (!c)
         return names;
-    const auto reply = property(xcb_window_t(window->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
-    if (!reply || reply->type != XCB_ATOM_ATOM)
-        return names;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
-        names << QString::fromLatin1(nameOf(connection(), atoms[i]));
+    for (const xcb_atom_t state : x11::atomsOf(c, xcb_window_t(window->winId()), x11::atom(c, "_NET_WM_STATE")))
+        names << QString::fromLatin1(nameOf(c, state));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::optional<uint32_t> netWmDesktop(const QWidget* window)
 {
-    if (!connection())
-        return std::nullopt;
-    const auto reply = property(xcb_window_t(window->winId()), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || xcb_get_property_value_length(reply.get()) != 4)
-        return std::nullopt;
-    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    xcb_connection_t* c = connection();
+    return c ? x11::cardinalOf(c, xcb_window_t(window->winId()), x11::atom(c, "_NET_WM_DESKTOP")) : std::nullopt;
 }
 
 void dropNetWmStates(const QWidget* window)
@@ -118,18 +104,14 @@ bool OwnWindowManager::settle()
     // The manager handles requests in turn: once it has answered this one, it has handled the
     // ones before.
     xcb_delete_property(c, m_probe, x11::atom(c, "_NET_FRAME_EXTENTS"));
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = m_probe;
-    request.type = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
+    x11::sendToWindowManager(c, root, m_probe, "_NET_REQUEST_FRAME_EXTENTS", {});
     xcb_flush(c);
+    const xcb_atom_t extents = x11::atom(c, "_NET_FRAME_EXTENTS");
     return QTest::qWaitFor(
         [&] {
-            const auto extents = property(m_probe, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-            return extents && xcb_get_property_value_length(extents.get()) == 16;
+            const auto reply = x11::reply(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, m_probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+            return reply && xcb_get_property_value_length(reply.get()) == 16;
         },
         5000);
 }

@@ -33,34 +33,12 @@ constexpr std::array<std::pair<WindowManagerState, const char*>, 3> kStateAtoms{
 
 constexpr char kKeeperName[] = "kelvaraWindowManagerStates";
 
-QList<xcb_atom_t> atomsOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
-{
-    const auto reply = x11::reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    QList<xcb_atom_t> atoms;
-    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
-        return atoms;
-    const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
-        atoms << values[i];
-    return atoms;
-}
-
-std::optional<uint32_t> cardinalOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
-{
-    const auto reply = x11::reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || xcb_get_property_value_length(reply.get()) != 4)
-        return std::nullopt;
-    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-}
-
 // A window about to be mapped says what it wants in its properties; the window manager reads
 // them when it takes the window in. Qt adds its own states to the list when it maps.
 void writeBeforeMapping(xcb_connection_t* connection, xcb_window_t window, WindowManagerStates states)
 {
     const xcb_atom_t stateProperty = x11::atom(connection, "_NET_WM_STATE");
-    QList<xcb_atom_t> atoms = atomsOf(connection, window, stateProperty);
+    QList<xcb_atom_t> atoms = x11::atomsOf(connection, window, stateProperty);
     for (const auto& [state, name] : kStateAtoms) {
         const xcb_atom_t stateAtom = x11::atom(connection, name);
         atoms.removeAll(stateAtom);
@@ -77,23 +55,9 @@ void writeBeforeMapping(xcb_connection_t* connection, xcb_window_t window, Windo
     if (states.testFlag(WindowManagerState::OnAllDesktops))
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
                             &kAllDesktops);
-    else if (cardinalOf(connection, window, desktop) == kAllDesktops)
+    else if (x11::cardinalOf(connection, window, desktop) == kAllDesktops)
         xcb_delete_property(connection, window, desktop);
     xcb_flush(connection);
-}
-
-// The window manager listens on the root of the window's own screen.
-void sendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QByteArray& type,
-                         std::array<uint32_t, 5> data)
-{
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = x11::atom(connection, type);
-    std::copy(data.begin(), data.end(), message.data.data32);
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
 }
 
 // A mapped window belongs to the window manager: it changes the window's states when asked.
@@ -103,17 +67,18 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, WindowM
     const xcb_window_t root = x11::rootOf(connection, window);
     for (const auto& [state, name] : kStateAtoms) {
         if (wanted.testFlag(state) || unwanted.testFlag(state))
-            sendToWindowManager(
+            x11::sendToWindowManager(
                 connection, root, window, "_NET_WM_STATE",
                 {wanted.testFlag(state) ? kAdd : kRemove, x11::atom(connection, name), 0, kFromApplication, 0});
     }
     if (wanted.testFlag(WindowManagerState::OnAllDesktops)) {
-        sendToWindowManager(connection, root, window, "_NET_WM_DESKTOP", {kAllDesktops, kFromApplication, 0, 0, 0});
+        x11::sendToWindowManager(connection, root, window, "_NET_WM_DESKTOP",
+                                 {kAllDesktops, kFromApplication, 0, 0, 0});
     } else if (unwanted.testFlag(WindowManagerState::OnAllDesktops)) {
         // Back to one desktop: the one the user looks at.
-        const auto current = cardinalOf(connection, root, x11::atom(connection, "_NET_CURRENT_DESKTOP"));
-        sendToWindowManager(connection, root, window, "_NET_WM_DESKTOP",
-                            {current.value_or(0), kFromApplication, 0, 0, 0});
+        const auto current = x11::cardinalOf(connection, root, x11::atom(connection, "_NET_CURRENT_DESKTOP"));
+        x11::sendToWindowManager(connection, root, window, "_NET_WM_DESKTOP",
+                                 {current.value_or(0), kFromApplication, 0, 0, 0});
     }
     xcb_flush(connection);
 }

@@ -5,6 +5,8 @@
 
 #include <xcb/shape.h>
 
+#include <algorithm>
+
 namespace platform::x11 {
 
 xcb_connection_t* connection()
@@ -19,6 +21,41 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name, bool onlyI
         xcb_intern_atom(connection, onlyIfExists ? 1 : 0, uint16_t(name.size()), name.constData());
     const auto interned = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
     return interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QList<xcb_atom_t> atomsOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    const auto answer = reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    QList<xcb_atom_t> atoms;
+    if (!answer || answer->type != XCB_ATOM_ATOM || answer->format != 32)
+        return atoms;
+    const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
+    for (int i = 0; i < xcb_get_property_value_length(answer.get()) / 4; ++i)
+        atoms << values[i];
+    return atoms;
+}
+
+std::optional<uint32_t> cardinalOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    const auto answer = reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!answer || answer->type != XCB_ATOM_CARDINAL || xcb_get_property_value_length(answer.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(answer.get()));
+}
+
+void sendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QByteArray& type,
+                         std::array<uint32_t, 5> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
 }
 
 namespace {

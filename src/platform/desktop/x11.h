@@ -4,10 +4,12 @@
 // when the program does not run on X11.
 
 #include <QByteArray>
+#include <QList>
 #include <QRegion>
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -26,6 +28,16 @@ template <typename Reply> ReplyPtr<Reply> reply(Reply* r)
 xcb_connection_t* connection();
 // The atom of that name; XCB_ATOM_NONE when onlyIfExists and the server has none yet.
 xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name, bool onlyIfExists = false);
+
+// A window's property of atoms (_NET_WM_STATE); empty when it has none of that type.
+QList<xcb_atom_t> atomsOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
+// A window's property of one CARDINAL (_NET_WM_DESKTOP); nullopt when it has none.
+std::optional<uint32_t> cardinalOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
+
+// A client message to the window manager about a window, sent to the root of that window's
+// screen, where the window manager listens (_NET_WM_STATE, _NET_WM_DESKTOP, ...).
+void sendToWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QByteArray& type,
+                         std::array<uint32_t, 5> data);
 
 // The root window of the screen $DISPLAY names, which is the screen Qt's windows open on.
 xcb_window_t root(xcb_connection_t* connection);
