@@ -1,14 +1,13 @@
-# The fuzz build (-DKELVARA_FUZZ=ON, clang, its own build folder; scripts/fuzz.sh makes it): every
-# library of the project carries libFuzzer's coverage hooks and the address and undefined-behaviour
-# checks, and the fuzz executables of bench/fuzz link those same libraries with libFuzzer's main.
-# Qt and the system libraries stay as Debian ships them. Optimised a little for speed, with the
-# program's own assertions kept.
+# The fuzz targets (-DKELVARA_FUZZ=ON): a clang build with the address and undefined-behaviour
+# checks (KELVARA_SANITIZE=ON) whose code also carries libFuzzer's coverage hooks. The fuzz
+# executables of bench/fuzz link the program's own libraries with libFuzzer's main; the unit tests
+# of the same build run under the same checks (the hooks only count). scripts/build.sh --sanitize
+# and scripts/fuzz.sh make this one build. Qt and the system libraries stay as Debian ships them.
+# Optimised a little for speed, with the program's own assertions kept.
 if(NOT KELVARA_FUZZ)
   return()
 endif()
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "KELVARA_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-  -fno-omit-frame-pointer -O1)
-add_link_options(-fsanitize=address,undefined)
+add_compile_options(-fsanitize=fuzzer-no-link -O1)

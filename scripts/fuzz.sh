@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into ./build-fuzz (the program's own libraries, checked by
-# AddressSanitizer and UBSan) and runs them side by side from their seeds.
+# Builds the libFuzzer targets into ./build-sanitize (the clang build of the sanitized unit tests: the
+# program's own libraries, checked by AddressSanitizer and UBSan) and runs them side by side from
+# their seeds.
 #   scripts/fuzz.sh [seconds [target...]]     default: 25 seconds, every target
 #   scripts/fuzz.sh --build                    builds them and runs nothing
 # Targets: metadata_fuzz, package_fuzz, preferences_fuzz, picture_fuzz. Each keeps what it found in
-# build-fuzz/corpus/<target>/ for the next run. A crash, a hang, a leak or running out of memory
-# fails the run and leaves the input that did it in build-fuzz/artifacts/ (<target>-crash-...);
-# the full output is in build-fuzz/logs/<target>.log.
+# build-sanitize/corpus/<target>/ for the next run. A crash, a hang, a leak or running out of
+# memory fails the run and leaves the input that did it in build-sanitize/artifacts/
+# (<target>-crash-...); the full output is in build-sanitize/logs/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-25}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(metadata_fuzz package_fuzz preferences_fuzz picture_fuzz)
-build=build-fuzz
+build=build-sanitize
 
-./scripts/install-deps.sh --fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKELVARA_FUZZ=ON -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target fuzz --parallel "$(nproc)"
+./scripts/build.sh --sanitize fuzz
 [ "$seconds" = --build ] && exit 0
 
 # Seeds made afresh from the repository, with the sample photos beside the clone when there are.

@@ -3,7 +3,7 @@
 # With --fuzz: also clang, libFuzzer's runtime and the symbolizer, for scripts/fuzz.sh.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format mold
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 libxcb1-dev libxcb-shape0-dev
   libxcb-xfixes0-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
