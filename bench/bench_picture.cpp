@@ -6,6 +6,7 @@
 //   bench_picture --memory=full      # peak resident memory of one decode of the 24-megapixel
 //   bench_picture --memory=reduced   # file, at full size or at the print engine's DCT scale
 //   bench_picture --memory=png16     # peak of one decode of a 24-megapixel 16-bit RGBA PNG
+//   bench_picture --memory=pngclaims # peak of decoding each tiny PNG whose chunk claims 2 GB
 //
 // KELVARA_BENCH_DIR, when set, keeps the generated files there (bench/compare_jpeg.sh times
 // djpeg and cjpeg on the same files).
@@ -14,6 +15,7 @@
 #include "platform/picture/picture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -252,6 +254,35 @@ int measurePng16Memory()
     return p.isNull() ? 1 : 0;
 }
 
+// The recorded fuzz inputs of a PNG whose text (or other ancillary) chunk claims 2^31 - 1 bytes
+// and ends after a few: each decode, refused, must hold no more than a few of libpng's rows, as
+// the decoder promises. Fails when one adds more than kMaxPeakMb to the peak.
+int measureClaimedChunkMemory()
+{
+    constexpr double kMaxPeakMb = 16;
+    const QDir dir(QStringLiteral(KELVARA_SOURCE_DIR "/tests/platform/regressions"));
+    const QStringList names = dir.entryList({QStringLiteral("png-*-claims-*")}, QDir::Files, QDir::Name);
+    int failed = names.isEmpty() ? 1 : 0;
+    for (const QString& name : names) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray png = f.readAll().mid(1); // the first byte picks the fuzz target's decoder
+        const long before = benchsupport::statusKb("VmRSS");
+        benchsupport::resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        const platform::PngPicture p = platform::pngFromBytes(png);
+        const qint64 ms = timer.elapsed();
+        const double peakMb = (benchsupport::statusKb("VmHWM") - before) / 1024.0;
+        std::cout << name.toStdString() << " (" << png.size() << " bytes): " << (p.isNull() ? "refused" : "decoded")
+                  << " in " << ms << " ms, peak adds " << peakMb << " MB\n";
+        if (peakMb > kMaxPeakMb)
+            failed = 1;
+    }
+    return failed;
+}
+
 int main(int argc, char** argv)
 {
     benchsupport::prepareProcess();
@@ -261,6 +292,8 @@ int main(int argc, char** argv)
             return measureDecodeMemory(arg.endsWith("reduced"));
         if (arg == "--memory=png16")
             return measurePng16Memory();
+        if (arg == "--memory=pngclaims")
+            return measureClaimedChunkMemory();
     }
     return benchsupport::runBenchmarks(argc, argv);
 }

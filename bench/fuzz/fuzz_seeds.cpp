@@ -341,6 +341,10 @@ bool pictureSeeds(const QString& out)
     // The end chunk without its checksum (taken), and a text chunk with a wrong one (dropped).
     ok &= save(out, QStringLiteral("png-without-end-checksum"), '\3' + last.chopped(4));
     ok &= save(out, QStringLiteral("png-damaged-text"), '\3' + testsupport::pngWithDamagedText(last));
+    // The chunks a photo carries beside its pixels (text, gamma, ...), for the fuzzer to vary.
+    const fixtures::PngSpec described{
+        .width = 13, .height = 7, .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .bitDepth = 16, .described = true};
+    ok &= save(out, QStringLiteral("png-described"), '\3' + png(described, 65535));
     return ok && regressions(QStringLiteral("platform"), out);
 }
 

@@ -1,5 +1,7 @@
 #include "helper_png_fixtures.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include <png.h>
@@ -16,6 +18,29 @@ namespace {
 void append(png_structp png, png_bytep data, size_t length)
 {
     static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+// The chunks a photo carries beside its pixels that png_write_info writes; and one text chunk for
+// png_write_end to write after the pixels.
+void describe(png_structp png, png_infop info, const PngSpec& spec)
+{
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    // Fewer significant bits than stored, as a camera's 12 bits in 16 would be.
+    const auto bits = png_byte(std::max(1, (spec.colourType == PNG_COLOR_TYPE_PALETTE ? 8 : spec.bitDepth) - 2));
+    png_color_8 significant{bits, bits, bits, bits, bits};
+    png_set_sBIT(png, info, &significant);
+    png_color_16 background{};
+    png_set_bKGD(png, info, &background);
+    png_set_pHYs(png, info, 15827, 15827, PNG_RESOLUTION_METER);
+    png_time time{2024, 5, 17, 12, 30, 0};
+    png_set_tIME(png, info, &time);
+    static char comment[] = "Comment", title[] = "Title", author[] = "Author", english[] = "en";
+    static char text[] = "A photo taken on a sunny afternoon, with a few words about it";
+    std::array<png_text, 3> texts{};
+    texts[0] = {PNG_TEXT_COMPRESSION_NONE, comment, text, sizeof text - 1, 0, nullptr, nullptr};
+    texts[1] = {PNG_TEXT_COMPRESSION_zTXt, title, text, sizeof text - 1, 0, nullptr, nullptr};
+    texts[2] = {PNG_ITXT_COMPRESSION_NONE, author, text, 0, sizeof text - 1, english, author};
+    png_set_text(png, info, texts.data(), int(texts.size()));
 }
 
 struct WriteStruct {
@@ -74,6 +99,8 @@ QByteArray encodePng(const PngSpec& spec, const std::vector<int>& samples)
             }
             png_set_tRNS(w.png, w.info, nullptr, 0, &colour);
         }
+        if (spec.described)
+            describe(w.png, w.info, spec);
         png_write_info(w.png, w.info);
         if (spec.bitDepth < 8)
             png_set_packing(w.png); // one sample a byte in, packed in the file
@@ -94,6 +121,11 @@ QByteArray encodePng(const PngSpec& spec, const std::vector<int>& samples)
         for (int y = 0; y < spec.height; ++y)
             rows.push_back(pixels.data() + size_t(y) * rowBytes);
         png_write_image(w.png, rows.data());
+        if (spec.described) {
+            static char key[] = "Comment", after[] = "Written after the pixels";
+            png_text text{PNG_TEXT_COMPRESSION_NONE, key, after, sizeof after - 1, 0, nullptr, nullptr};
+            png_set_text(w.png, w.info, &text, 1);
+        }
         png_write_end(w.png, w.info);
     } catch (const std::runtime_error&) {
         return {};

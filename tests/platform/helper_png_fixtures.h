@@ -18,6 +18,10 @@ struct PngSpec {
     std::vector<QRgb> palette{};      // palette pictures: the colours (their alpha unused) ...
     std::vector<int> paletteAlphas{}; // ... and the alphas of the first of them
     std::vector<int> transparent{};   // grey or RGB pictures: the one value shown transparent
+    // With the chunks a photo carries beside its pixels: sRGB with its gamma and chromaticities,
+    // significant bits, background, resolution, time, and text (plain, compressed and
+    // international) before and after the pixels.
+    bool described = false;
 };
 
 // The channels a pixel of this colour type has: 1 for grey and palette, 2 for grey and alpha, 3

@@ -1,6 +1,6 @@
 // The PNG decoder against Qt's own PNG reader, which decoded the program's PNGs before: every
 // colour type, bit depth, kind of transparency and interlacing gives the same pixels, and damaged
-// files are refused or taken alike.
+// files are refused or taken alike. The chunks beside the pixels (gamma, text, ...) change none.
 #include "helper_png_fixtures.h"
 #include "image_bytes.h"
 #include "platform/picture/picture.h"
@@ -147,6 +147,18 @@ void TestPngCodec::sameAsQtReader_data()
          {.colourType = palette, .bitDepth = 4, .interlaced = true, .palette = colours(16)});
     kind("interlaced grey 2 bits, one grey transparent",
          {.colourType = grey, .bitDepth = 2, .interlaced = true, .transparent = {2}});
+    // The chunks beside the pixels are skipped unread: they change no pixel.
+    kind("rgba 16 bits, described", {.colourType = rgba, .bitDepth = 16, .described = true});
+    kind("rgb 8 bits, one colour transparent, described",
+         {.colourType = rgb, .bitDepth = 8, .transparent = {10, 20, 30}, .described = true});
+    kind("grey 16 bits, one grey transparent, described",
+         {.colourType = grey, .bitDepth = 16, .transparent = {40000}, .described = true});
+    kind("interlaced palette 4 bits with alphas, described", {.colourType = palette,
+                                                              .bitDepth = 4,
+                                                              .interlaced = true,
+                                                              .palette = colours(16),
+                                                              .paletteAlphas = {0, 80, 160, 255, 7},
+                                                              .described = true});
 
     const auto everySample = [](const char* name, const PngSpec& spec) {
         const QByteArray bytes = everySixteenBitSample(spec);

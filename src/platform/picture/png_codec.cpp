@@ -1,7 +1,9 @@
 // The PNG decoder: libpng straight into the picture, with the size checked from the header before
-// anything large is allocated. libpng's errors and warnings come to us and go to the picture log,
-// never to the terminal. Every kind of PNG gives the pixels Qt's own PNG reader gave the program
-// before (the test compares the two), so prints stay the same.
+// anything large is allocated, and only the chunks the pixels are made of read: a decode holds the
+// picture and a few of libpng's rows, whatever length the file's other chunks claim. libpng's
+// errors and warnings come to us and go to the picture log, never to the terminal. Every kind of
+// PNG gives the pixels Qt's own PNG reader gave the program before (the test compares the two), so
+// prints stay the same.
 #include "platform/picture/picture.h"
 
 #include "platform/base/swallowed.h"
@@ -98,6 +100,13 @@ public:
         png_set_read_fn(png, &input, readData);
         // The files Qt's reader took (compressed with a window libpng would otherwise doubt).
         png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+        // The pixels are made of IHDR, PLTE, tRNS and IDAT alone: every other chunk (text,
+        // colour profiles, palettes to suggest, calibration, ...) is skipped unread. libpng would
+        // otherwise allocate and zero a buffer of the length a text, sPLT, pCAL or sCAL chunk
+        // claims before reading it, only warning when that is up to 2 GB: a file of 49 bytes took
+        // seconds and gigabytes before it was refused. Skipped, the claim costs nothing and the
+        // file ends early.
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     }
     ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     ReadStruct(const ReadStruct&) = delete;
