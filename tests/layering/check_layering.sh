@@ -16,7 +16,8 @@ for probe in "$@"; do
     fi
   elif [ $status -eq 0 ]; then
     echo "FAIL: $library reaches up to $header and compiles"; failed=1
-  elif ! grep -qF "$header: No such file or directory" <<<"$output"; then
+  # GCC: "<header>: No such file or directory"; clang: "'<header>' file not found".
+  elif ! grep -qF -e "$header: No such file or directory" -e "'$header' file not found" <<<"$output"; then
     echo "FAIL: $library including $header failed for another reason:"; echo "$output" | grep -m5 -E 'error|fatal'
     failed=1
   else
