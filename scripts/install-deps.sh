@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
   libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xcompmgr imagemagick libxml2-utils
-  weston qt6-wayland openbox xfwm4 xfconf wmctrl
+  weston qt6-wayland openbox xfwm4 xfconf wmctrl mutter
   desktop-file-utils shared-mime-info
   dbus-x11 fonts-dejavu-core fonts-dejavu-extra
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -46,17 +46,26 @@ e2e_desktop() {
 #   openbox             openbox, no compositor of its own
 #   xfwm4               XFCE's window manager with its compositor
 #   xfwm4-no-compositor XFCE's window manager with its compositor off
+#   mutter              GNOME's window manager (and compositor) on X11, without GNOME Shell
 e2e_window_manager() { # name
-  local command ready=""
+  local command need needs ready=""
   case "$1" in
     # openbox names its check window before it takes windows in: a window mapped in between is
     # never managed. The command it runs once started says when it does.
     openbox) ready=$(mktemp -u); command=(openbox --sm-disable --startup "touch $ready") ;;
     xfwm4) command=(xfwm4 --compositor=on --sm-client-disable) ;;
     xfwm4-no-compositor) command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    # mutter wants a session bus: dbus-launch starts one for it alone, ended with the display.
+    # Its settings are its defaults (four fixed workspaces), never the user's.
+    mutter)
+      needs=(mutter dbus-launch)
+      command=(env GSETTINGS_BACKEND=memory dbus-launch --exit-with-session mutter --x11 --sm-disable)
+      ;;
     *) fail "no such window manager: $1" ;;
   esac
-  command -v "${command[0]}" >/dev/null || { echo "SKIP: ${command[0]} is not installed"; exit 77; }
+  for need in "${needs[@]:-${command[0]}}"; do
+    command -v "$need" >/dev/null || { echo "SKIP: $need is not installed"; exit 77; }
+  done
   "${command[@]}" >"${artifacts:-/tmp}/window-manager.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 1 100); do

@@ -1,11 +1,14 @@
 // The states the program asks of the window manager for a window (every desktop, out of the
 // taskbar and the pager), read back from what a real window manager (openbox, on an X display
 // of the test's own) keeps for the window: asked for before the window first shows, while it
-// shows, and again each time it shows after a hide, since the window manager forgets a hidden
-// window's states. It runs a second time on the second screen of a display with two, where the
-// window manager listens on that screen's root rather than the first one's.
+// shows, again each time it shows after a hide, since the window manager forgets a hidden
+// window's states, and again when the window manager takes one away from a window on the screen
+// (as mutter does when a dialog of the window's is activated). It runs a second time on the
+// second screen of a display with two, where the window manager listens on that screen's root
+// rather than the first one's.
 
 #include "platform/desktop/window_manager_hints.h"
+#include "platform/desktop/x11.h"
 #include "x_display.h"
 #include "x_window_manager.h"
 
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -126,6 +130,38 @@ private slots:
         // it in again.
         QVERIFY(m_windowManager->settle());
         QTRY_COMPARE(testsupport::keptStates(w.get()), QStringLiteral("SKIP_PAGER SKIP_TASKBAR all desktops"));
+    }
+
+    // Another client asks the window manager to take a state away, which it does as it would
+    // on its own accord.
+    void heldAgainWhenTakenAway_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QByteArray>("state"); // for _NET_WM_STATE
+        QTest::newRow("moved onto one desktop") << QByteArray("_NET_WM_DESKTOP") << QByteArray();
+        QTest::newRow("back in the taskbar") << QByteArray("_NET_WM_STATE") << QByteArray("_NET_WM_STATE_SKIP_TASKBAR");
+    }
+
+    void heldAgainWhenTakenAway()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, state);
+        const auto w = window();
+        platform::holdWindowManagerStates(w.get(), kAll);
+        QVERIFY(showAndWait(*w));
+        const QString held = QStringLiteral("SKIP_PAGER SKIP_TASKBAR all desktops");
+        QTRY_COMPARE(testsupport::keptStates(w.get()), held);
+
+        namespace x11 = platform::x11;
+        xcb_connection_t* connection = x11::connection();
+        const auto native = xcb_window_t(w->winId());
+        const std::array<uint32_t, 5> data =
+            state.isEmpty() ? std::array<uint32_t, 5>{0, 2, 0, 0, 0} // desktop 0, from a pager
+                            : std::array<uint32_t, 5>{0, x11::atom(connection, state), 0, 2, 0}; // remove
+        x11::sendToWindowManager(connection, x11::rootOf(connection, native), native, message, data);
+        xcb_flush(connection);
+        QVERIFY(m_windowManager->settle());
+        QTRY_COMPARE(testsupport::keptStates(w.get()), held);
     }
 
 private:

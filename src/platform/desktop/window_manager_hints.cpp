@@ -83,11 +83,34 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, WindowM
     xcb_flush(connection);
 }
 
-// Lives on the window and asks for its states again each time it shows. A window manager
-// removes a window's states when it is withdrawn (hidden), so the first ones would not outlive
-// the first hide. They are written before the window is mapped, so that it appears where and
-// as it should, and asked for once more when the window manager has mapped it: one still busy
-// letting go of the window hidden a moment before erases what was written.
+// Which of the states the window's properties show now: the skip states in its state list, every
+// desktop as the desktop "all" (which the window managers write, where openbox does not list the
+// sticky state).
+WindowManagerStates statesShown(xcb_connection_t* connection, xcb_window_t window)
+{
+    WindowManagerStates shown;
+    const QList<xcb_atom_t> atoms = x11::atomsOf(connection, window, x11::atom(connection, "_NET_WM_STATE"));
+    for (const auto& [state, name] : kStateAtoms) {
+        if (state != WindowManagerState::OnAllDesktops && atoms.contains(x11::atom(connection, name)))
+            shown |= state;
+    }
+    if (x11::cardinalOf(connection, window, x11::atom(connection, "_NET_WM_DESKTOP")) == kAllDesktops)
+        shown |= WindowManagerState::OnAllDesktops;
+    return shown;
+}
+
+// Lives on the window and keeps its states while it shows.
+// - A window manager removes a window's states when it is withdrawn (hidden), so the first ones
+//   would not outlive the first hide: they are asked for again each time the window shows,
+//   written before the window is mapped, so that it appears where and as it should, and asked
+//   for once more when the window manager has mapped it: one still busy letting go of the window
+//   hidden a moment before erases what was written.
+// - A window manager may also take a state away from a window on the screen: mutter moves a
+//   window onto the workspace in view, off all the others, whenever a window transient for it
+//   is activated, and Qt activates every modal box it shows (a message box names the window it
+//   belongs to as its transient parent). So the keeper watches the window's properties and asks
+//   again for a held state the window had and lost. Only a loss is answered: a window manager
+//   that never grants a state is not asked over and over.
 class StateKeeper final : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit StateKeeper(QWidget* window) : QObject(window), m_window(window)
@@ -109,12 +132,16 @@ protected:
         xcb_connection_t* connection = x11::connection();
         if (!connection)
             return false;
+        if (!m_watching) {
+            m_stateProperty = x11::atom(connection, "_NET_WM_STATE");
+            m_desktopProperty = x11::atom(connection, "_NET_WM_DESKTOP");
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            m_watching = true;
+        }
         m_native = xcb_window_t(m_window->winId());
         writeBeforeMapping(connection, m_native, states);
-        if (!m_waitingForMap) {
-            m_waitingForMap = true;
-            QCoreApplication::instance()->installNativeEventFilter(this);
-        }
+        m_shown = states;
+        m_waitingForMap = true;
         return false;
     }
 
@@ -123,19 +150,48 @@ protected:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) != XCB_MAP_NOTIFY ||
-            reinterpret_cast<const xcb_map_notify_event_t*>(event)->window != m_native)
-            return false;
-        m_waitingForMap = false;
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        if (xcb_connection_t* connection = x11::connection())
-            askWindowManager(connection, m_native, states, {});
+        switch (event->response_type & ~0x80) {
+        case XCB_MAP_NOTIFY:
+            if (m_waitingForMap && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == m_native) {
+                m_waitingForMap = false;
+                if (xcb_connection_t* connection = x11::connection())
+                    askWindowManager(connection, m_native, states, {});
+            }
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (change->window == m_native && (change->atom == m_stateProperty || change->atom == m_desktopProperty))
+                askAgainForLost();
+            break;
+        }
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    void askAgainForLost()
+    {
+        xcb_connection_t* connection = x11::connection();
+        if (!connection)
+            return;
+        const WindowManagerStates shown = statesShown(connection, m_native);
+        const WindowManagerStates lost = states & m_shown & ~shown;
+        m_shown = shown;
+        // Until the window is mapped what the properties say is the program's own writing, or a
+        // window manager letting go of it: the states are asked for once it is mapped. A hidden
+        // window's states go with it.
+        if (lost && !m_waitingForMap && m_window->isVisible())
+            askWindowManager(connection, m_native, lost, {});
+    }
+
     QWidget* m_window;
     xcb_window_t m_native = XCB_WINDOW_NONE;
+    xcb_atom_t m_stateProperty = XCB_ATOM_NONE;
+    xcb_atom_t m_desktopProperty = XCB_ATOM_NONE;
+    WindowManagerStates m_shown; // the held states the window's properties showed last
+    bool m_watching = false;
     bool m_waitingForMap = false;
 };
 

@@ -26,8 +26,9 @@ inline constexpr WindowManagerStates kOutOfTaskbarAndPager =
     WindowManagerStates(WindowManagerState::SkipTaskbar) | WindowManagerState::SkipPager;
 
 // Holds these states for the window from now on, in place of any held before: asked for at once
-// when the window is on the screen, and again every time it shows, since a window manager
-// forgets them when a window is hidden.
+// when the window is on the screen, again every time it shows, since a window manager forgets
+// them when a window is hidden, and again when the window manager takes one away from the window
+// on the screen (mutter does when a dialog that belongs to the window is activated).
 void holdWindowManagerStates(QWidget* window, WindowManagerStates states);
 
 } // namespace platform
