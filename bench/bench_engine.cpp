@@ -230,7 +230,12 @@ int measurePrintWindows()
     globals::g_random = std::make_unique<platform::Random>(11);
     testsupport::ScopedFakeDesktop desktop; // the reveal after "Develop now" opens no file manager
 
-    const QString source = testPhoto(3000, 2000);
+    QString source;
+    {
+        // The picture the photo file is made of is the benchmark's, not the program's.
+        const platform::FreedMemoryGivenBack madeHere;
+        source = testPhoto(3000, 2000);
+    }
     QStringList photos;
     for (int i = 0; i < kPrints; ++i) {
         photos << folder.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
