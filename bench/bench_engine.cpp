@@ -2,25 +2,42 @@
 // orientation, the enlargement test, thumbnails, every one of the 401 frames rendered once, and
 // the window's shape. Targets on one core: 24 MP within 200 ms, 12 MP within 120 ms, and at most
 // 60 MB held per developing print. djpeg on the same file is timed beside it for reference.
+//
+//   bench_engine                    # the benchmarks
+//   bench_engine --memory=prints    # resident memory of the process with no print, with six
+//                                   # print windows developing and with the six developed at once
+//                                   # ("Develop now"), from 3000 x 2000 photos; target: at most
+//                                   # 5 MB per developed print
 
 #include "bench_support.h"
+#include "common/state/state.h"
 #include "engine/data_package.h"
 #include "engine/frames.h"
 #include "engine/resizer.h"
+#include "engine/window_vexa.h"
+#include "fake_desktop.h"
 #include "metadata/exif_read.h"
 #include "platform/picture/picture.h"
 #include "print_pictures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -93,8 +110,8 @@ void measureMemory(benchmark::State& state, const QString& path)
     const long before = benchsupport::statusKb("VmRSS");
     Prepared kept = prepare(path, 20);
     const long peak = benchsupport::statusKb("VmHWM");
-    // Frames are made when shown and none is kept; the set keeps its unchanging frame.
-    const qint64 held = kept.gOriginal.image.sizeInBytes() + kept.shape.image.sizeInBytes() + 250 * 250 * 4;
+    // Frames are made when shown and none is kept; the set keeps what they are made of.
+    const qint64 held = kept.gOriginal.image.sizeInBytes() + kept.shape.image.sizeInBytes() + kept.frames.heldBytes();
     state.counters["peak_MB"] = double(peak - before) / 1024.0;
     state.counters["held_MB"] = double(held) / (1024.0 * 1024.0);
 }
@@ -152,11 +169,116 @@ BENCHMARK(BM_Djpeg)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// ---- resident memory of print windows ----------------------------------------------------------
+
+// The process's resident memory (what the kernel counts) and the heap blocks it has in use, in MB.
+struct Memory {
+    double resident = 0;
+    double heapInUse = 0;
+};
+
+// Runs the event loop for a while (repaints, deferred deletes), then reads the memory.
+Memory settledMemory(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return {benchsupport::statusKb("VmRSS") / 1024.0, double(mallinfo2().uordblks) / (1024.0 * 1024.0)};
+}
+
+bool waitUntilPrepared(WindowVexa& window)
+{
+    const QDeadlineTimer deadline(120000);
+    while (window.engineState() != PrintJob::kNotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return window.isVisible() && window.hasShape();
+}
+
+void report(const char* what, Memory now, Memory none, int prints)
+{
+    std::cout << std::fixed << std::setprecision(1) << what << ": resident " << now.resident << " MB";
+    if (prints > 0)
+        std::cout << " (" << (now.resident - none.resident) / prints << " MB per print)";
+    std::cout << ", heap in use " << now.heapInUse << " MB";
+    if (prints > 0)
+        std::cout << " (" << (now.heapInUse - none.heapInUse) / prints << " MB per print)";
+    std::cout << "\n";
+}
+
+// Six print windows as the program makes them, each prepared in turn as the queue starts them,
+// their playback parked, then each developed with the context menu's "Develop now".
+int measurePrintWindows()
+{
+    constexpr int kPrints = 6;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
+    if (bundle.isEmpty())
+        bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
+    if (!testsupport::installPrintPictures(bundle))
+        std::cerr << "datas not found beside the bundle: using made-up frame pictures\n";
+    globals::applySettingDefaults();
+    globals::gFlash = false;
+    globals::gSoundEffect = false;
+    globals::gAlertWindowSmall = false;
+    globals::gAutoOpen = false;
+    globals::gDefaultSaveState = true; // prints beside their photos, in the scratch folder
+    globals::g_random = std::make_unique<platform::Random>(11);
+    testsupport::ScopedFakeDesktop desktop; // the reveal after "Develop now" opens no file manager
+
+    QString source;
+    {
+        // The picture the photo file is made of is the benchmark's, not the program's.
+        const platform::FreedMemoryGivenBack madeHere;
+        source = testPhoto(3000, 2000);
+    }
+    QStringList photos;
+    for (int i = 0; i < kPrints; ++i) {
+        photos << folder.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
+        if (!QFile::copy(source, photos.last()))
+            return 1;
+    }
+
+    const Memory none = settledMemory(1000);
+    report("no print", none, none, 0);
+    std::vector<std::unique_ptr<WindowVexa>> windows;
+    for (const QString& photo : photos) {
+        windows.push_back(std::make_unique<WindowVexa>(platform::FolderItem(photo), platform::Picture()));
+        WindowVexa& window = *windows.back();
+        window.runEngine(); // the first one has started already
+        if (!waitUntilPrepared(window)) {
+            std::cerr << "print of " << photo.toStdString() << " not prepared\n";
+            return 1;
+        }
+        window.timer_tempo.setPeriod(100000000);
+    }
+    report("six developing", settledMemory(1000), none, kPrints);
+
+    for (const auto& window : windows) {
+        window->contextualMenuAction(QStringLiteral("develop"));
+        if (window->numero_de_vexa != window->vexaThread->steps || window->fSAVE.isNull() || !window->hasShape()) {
+            std::cerr << "print of " << window->f.absolutePath().toStdString() << " not developed and saved\n";
+            return 1;
+        }
+    }
+    report("six developed", settledMemory(1000), none, kPrints);
+    windows.clear();
+    report("all closed", settledMemory(1000), none, 0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchsupport::prepareProcess();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--memory=prints")
+            return measurePrintWindows();
     return benchsupport::runBenchmarks(argc, argv);
 }

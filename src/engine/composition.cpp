@@ -127,7 +127,7 @@ void composeAndSave(const PreparedPrint& print, const platform::FolderItem& f, d
             platform::desktop().openFile(written->file.absolutePath());
     }
     if (level >= print.steps)
-        host.releaseFramesBeforeLast();
+        host.releaseDevelopment();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/desktop/folder_item.h"
 #include "platform/picture/picture.h"
 
+#include <QImage>
 #include <QString>
 
 class QWidget;
@@ -16,7 +17,10 @@ namespace compose {
 // What the composition reads from a prepared print engine.
 struct PreparedPrint {
     platform::Picture gOriginal; // the working photo (upright, enlarged)
-    QString gFichier;            // the source's name, or "Clipboard"
+    // The photo as every composition first makes it of gOriginal (windowPhotoOf); where it is
+    // given, gOriginal is not read and may be null.
+    QImage windowPhoto;
+    QString gFichier; // the source's name, or "Clipboard"
     double colorR = 0.0;
     double colorG = 0.0;
     double colorB = 0.0;
@@ -31,8 +35,8 @@ public:
     virtual void setSavedFile(const platform::FolderItem& file) = 0;
     // Closes the print window (a save that is impossible).
     virtual void closeWindow() = 0;
-    // Releases development frames 0 to steps - 1 (after a save at the full level).
-    virtual void releaseFramesBeforeLast() = 0;
+    // Lets go of what only the development needed (after a save at the full level).
+    virtual void releaseDevelopment() = 0;
     // The window, as parent of dialogs; may be null.
     virtual QWidget* dialogParent() = 0;
 };

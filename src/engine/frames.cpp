@@ -386,14 +386,28 @@ bool FrameSet::isAvailable(int i) const
 
 void FrameSet::releaseFramesBeforeLast()
 {
+    if (m_released || m_count == 0)
+        return;
+    m_lastFrame = render(m_steps);
     m_released = true;
+    m_staticFrame = QImage();
+    // Emptied and given back, not just cleared.
+    std::vector<uint8_t>().swap(m_markCoverage);
+    std::vector<CardPixel>().swap(m_cardPixels);
+    std::vector<PhotoTarget>().swap(m_targets);
+}
+
+qint64 FrameSet::heldBytes() const
+{
+    return m_staticFrame.sizeInBytes() + m_lastFrame.sizeInBytes() + qint64(m_markCoverage.capacity()) +
+           qint64(m_cardPixels.capacity() * sizeof(CardPixel)) + qint64(m_targets.capacity() * sizeof(PhotoTarget));
 }
 
 platform::Picture FrameSet::operator[](int i) const
 {
     if (!isAvailable(i))
         return {};
-    return platform::Picture(render(i));
+    return platform::Picture(m_released ? m_lastFrame : render(i));
 }
 
 QImage FrameSet::render(int level) const

@@ -107,8 +107,11 @@ public:
     // Frame i, made now; a null picture outside 0..steps and for a released frame.
     platform::Picture operator[](int i) const;
     bool isAvailable(int i) const;
-    // Frames 0 to steps - 1 become unavailable (after the final save); the last stays.
+    // Frames 0 to steps - 1 become unavailable (after the final save); the last stays, made once
+    // and kept, and what only the others needed is freed.
     void releaseFramesBeforeLast();
+    // The memory the set holds for its frames.
+    qint64 heldBytes() const;
 
 private:
     void prepare(FramePieces pieces);
@@ -117,6 +120,7 @@ private:
     int m_count = 0;
     int m_steps = 0;
     bool m_released = false;
+    QImage m_lastFrame;                  // once released: the last frame, in place of what it was made from
     QImage m_staticFrame;                // the frame with everything that never changes
     std::vector<uint8_t> m_markCoverage; // per frame pixel, how much of the red mark shows
     // Precomputed per card pixel under the photo window's opening (a photo pixel): the tinted

@@ -64,16 +64,22 @@ struct WindowPhoto {
     ChannelLuts toDeveloped; // photo value -> developed value (tint when not applied, then blend)
 };
 
+platform::Picture coveringWindow(const platform::Picture& workingPhoto)
+{
+    return globals::globalResizePicture2(workingPhoto, kPhotoWidth, kPhotoHeight, Qt::black, false, false, true, true,
+                                         0, Qt::black);
+}
+
 WindowPhoto windowPhoto(const PreparedPrint& print, double level, bool blur)
 {
     WindowPhoto out;
     const double t = level * (1.0 / print.steps);
     if (t == 0.0)
         return out; // the blend is the paper alone
-    if (print.gOriginal.isNull())
+    if (print.windowPhoto.isNull() && print.gOriginal.isNull())
         throw NilObjectException("photo");
-    platform::Picture photo = globals::globalResizePicture2(print.gOriginal, kPhotoWidth, kPhotoHeight, Qt::black,
-                                                            false, false, true, true, 0, Qt::black);
+    platform::Picture photo =
+        print.windowPhoto.isNull() ? coveringWindow(print.gOriginal) : platform::Picture(print.windowPhoto);
     if (photo.isNull())
         throw NilObjectException("scaled photo");
 
@@ -131,6 +137,12 @@ inline QRgb maxChannels(QRgb texture, int level)
 }
 
 } // namespace
+
+QImage windowPhotoOf(const platform::Picture& workingPhoto)
+{
+    // A picture's pixels are 32-bit and opaque: the fourth byte carries nothing.
+    return coveringWindow(workingPhoto).image.convertToFormat(QImage::Format_RGB888);
+}
 
 double vignettingBrightness(double level, int steps, int vignettingValue)
 {

@@ -50,6 +50,10 @@ double vignettingBrightness(double level, int steps, int vignettingValue);
 // The stripe texture after the transform drawn as k (0 to 5), in its bitmap form.
 platform::Picture stripeTexture(const platform::Picture& noise, int k);
 
+// The working photo scaled to cover the frame's photo window, which is all a composition reads of
+// it, in 24 bits, which hold every colour of it: a finished print keeps this for later prints.
+QImage windowPhotoOf(const platform::Picture& workingPhoto);
+
 // Composes the print at `level`. Shows "oups" when a texture draw fails and goes on; throws
 // NilObjectException when a picture it needs is missing.
 platform::Picture composePrint(const PreparedPrint& print, double level, const CompositionSettings& settings,

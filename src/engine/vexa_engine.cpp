@@ -6,11 +6,13 @@
 #include "engine/composition.h"
 #include "engine/data_package.h"
 #include "engine/engine_log.h"
+#include "engine/print_composer.h"
 #include "engine/resizer.h"
 #include "engine/window_vexa.h"
 #include "metadata/exif_read.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
+#include "platform/picture/memory_tuning.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -59,10 +61,15 @@ const vexaEngine::Prepared& vexaEngine::prepared() const
     return m_prepared;
 }
 
-void vexaEngine::releaseFramesBeforeLast()
+void vexaEngine::releaseDevelopment()
 {
-    assertGuiThread("vexaEngine::releaseFramesBeforeLast");
+    assertGuiThread("vexaEngine::releaseDevelopment");
+    // The process keeps freed picture memory for the next print; what a developed print lets go
+    // of would stay with it for good, as prints are left on the desktop.
+    const platform::FreedMemoryGivenBack givenBack;
     m_prepared.VignetteZorvik.releaseFramesBeforeLast();
+    if (!m_prepared.windowPhoto.isNull())
+        m_prepared.gOriginal = {};
 }
 
 void vexaEngine::Run()
@@ -276,8 +283,13 @@ void vexaEngine::createVexa(const platform::FolderItem& file, double level)
     assertGuiThread("vexaEngine::createVexa");
     if (!wind)
         return;
+    // From the full level on only the window photo is read, made once here.
+    if (level >= steps && m_prepared.windowPhoto.isNull())
+        m_prepared.windowPhoto = compose::windowPhotoOf(m_prepared.gOriginal);
     compose::PreparedPrint print;
-    print.gOriginal = m_prepared.gOriginal;
+    print.windowPhoto = m_prepared.windowPhoto;
+    if (print.windowPhoto.isNull())
+        print.gOriginal = m_prepared.gOriginal;
     print.gFichier = m_prepared.gFichier;
     print.colorR = m_prepared.colorR;
     print.colorG = m_prepared.colorG;

@@ -16,6 +16,7 @@
 #include "platform/desktop/folder_item.h"
 #include "platform/picture/picture.h"
 
+#include <QImage>
 #include <QString>
 
 #include <atomic>
@@ -41,7 +42,8 @@ public:
 
     // What a prepared print is made of.
     struct Prepared {
-        platform::Picture gOriginal;          // the working photo: upright, enlarged
+        platform::Picture gOriginal;          // the working photo: upright, enlarged; null once developed
+        QImage windowPhoto;                   // what the composition reads of it, made at the full level
         QString gFichier;                     // the source's name, or "Clipboard"
         frames::FrameSet VignetteZorvik;      // the development frames, 0 to steps
         platform::Picture VignetteZorvikMask; // the window's shape
@@ -55,8 +57,11 @@ public:
     // The print as the last step left it; empty (no frames) before that and for an engine that
     // ended without a print. GUI thread only.
     const Prepared& prepared() const;
-    // Frames 0 to steps - 1 become unavailable (after the final save). GUI thread only.
-    void releaseFramesBeforeLast();
+    // After the final save: frames 0 to steps - 1 become unavailable, the working photo and what
+    // only those frames were made of are freed, and the freed memory the process keeps goes back
+    // to the system. The last frame, the shape and the window photo stay for what a developed
+    // print still does: show itself, and print at the full level again. GUI thread only.
+    void releaseDevelopment();
 
     // Starts the worker; an engine runs at most once. GUI thread only.
     void Run();
@@ -66,7 +71,8 @@ public:
     // waits for a step on the GUI thread: that step is then dropped. GUI thread only.
     void stop();
 
-    // Composes and saves the full-size print at a development level (GUI thread only).
+    // Composes and saves the full-size print at a development level (GUI thread only). From the
+    // full level on it composes from the window photo.
     void createVexa(const platform::FolderItem& file, double level);
 
     struct Tint {

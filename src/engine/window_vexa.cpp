@@ -354,8 +354,8 @@ void WindowVexa::closeWindow()
     close();
 }
 
-void WindowVexa::releaseFramesBeforeLast()
+void WindowVexa::releaseDevelopment()
 {
     if (vexaThread)
-        vexaThread->releaseFramesBeforeLast();
+        vexaThread->releaseDevelopment();
 }

@@ -80,7 +80,7 @@ public:
     // What the composition needs of this window.
     void setSavedFile(const platform::FolderItem& file) override;
     void closeWindow() override;
-    void releaseFramesBeforeLast() override;
+    void releaseDevelopment() override;
     QWidget* dialogParent() override { return this; }
 
 protected:

@@ -1,7 +1,8 @@
 // The print is composed in one pass through tables taken from the picture operations. These
 // cases run the literal chain of those operations beside it and want the same pixels: paper,
 // cover-resize, tint, blur, blend, inverted and darkened vignetting into the mask, black window,
-// frame, paper stripes, photo stripes.
+// frame, paper stripes, photo stripes. And a developed print, which keeps only the photo as it
+// covers the window, composes the same print from it as from its working photo.
 
 #include "engine/print_blur.h"
 #include "engine/print_composer.h"
@@ -65,6 +66,15 @@ platform::PngPicture vignettingPicture()
     return platform::PngPicture{img};
 }
 
+// The soft frame, the vignetting picture and a grey stripe texture, made once.
+compose::PrintAssets testAssets()
+{
+    static const platform::PngPicture frame = softFrame();
+    static const platform::PngPicture vignetting = vignettingPicture();
+    static const platform::Picture noise(noiseImage(300, 240, 9, true));
+    return {&frame, &vignetting, &noise};
+}
+
 // The Part's chain, operation by operation.
 platform::Picture literalChain(const compose::PreparedPrint& print, double level, const compose::CompositionSettings& s,
                                const compose::StripeDraws& draws, const compose::PrintAssets& a)
@@ -119,6 +129,8 @@ private slots:
     void blurIsTheConvolution();
     void onePassIsTheChain_data();
     void onePassIsTheChain();
+    void keptWindowPhotoIsThePhoto_data();
+    void keptWindowPhotoIsThePhoto();
 };
 
 void TestCompositionEquivalence::blurIsTheConvolution_data()
@@ -173,9 +185,6 @@ void TestCompositionEquivalence::onePassIsTheChain()
     QFETCH(bool, photo);
     QFETCH(int, k);
     testsupport::ScopedFakeDesktop desktop;
-    static const platform::PngPicture frame = softFrame();
-    static const platform::PngPicture vignettingPic = vignettingPicture();
-    static const platform::Picture noise(noiseImage(300, 240, 9, true));
     static const platform::Picture source(noiseImage(1700, 1300, 5));
 
     compose::PreparedPrint print;
@@ -186,13 +195,51 @@ void TestCompositionEquivalence::onePassIsTheChain()
     print.colorB = -0.1;
     compose::CompositionSettings settings{blur, vignetting, paper, photo};
     const compose::StripeDraws draws{k, 37, 411};
-    const compose::PrintAssets assets{&frame, &vignettingPic, &noise};
+    const compose::PrintAssets assets = testAssets();
 
     const platform::Picture fast = compose::composePrint(print, level, settings, draws, assets);
     const platform::Picture chain = literalChain(print, level, settings, draws, assets);
     QCOMPARE(fast.size(), chain.size());
     QVERIFY(!fast.hasMask());
     QCOMPARE(fast.image, chain.image.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(desktop->log(), QStringList{});
+}
+
+void TestCompositionEquivalence::keptWindowPhotoIsThePhoto_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("level");
+    QTest::addColumn<bool>("blur");
+    QTest::newRow("landscape, full level") << QSize(1700, 1300) << 400.0 << false;
+    QTest::newRow("landscape, full level, blur") << QSize(1700, 1300) << 400.0 << true;
+    QTest::newRow("3000 x 2000, full level, blur") << QSize(3000, 2000) << 400.0 << true;
+    QTest::newRow("portrait, level 137, blur") << QSize(1300, 1900) << 137.0 << true;
+    QTest::newRow("the window's own size, full level") << QSize(1216, 1252) << 400.0 << false;
+}
+
+void TestCompositionEquivalence::keptWindowPhotoIsThePhoto()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, level);
+    QFETCH(bool, blur);
+    testsupport::ScopedFakeDesktop desktop;
+    compose::PreparedPrint working;
+    working.gOriginal = platform::Picture(noiseImage(size.width(), size.height(), uint32_t(size.width())));
+    working.gFichier = QStringLiteral("photo.jpg");
+    working.colorR = 0.5;
+    working.colorG = -0.2;
+    working.colorB = 0.4;
+    compose::PreparedPrint kept = working;
+    kept.gOriginal = {};
+    kept.windowPhoto = compose::windowPhotoOf(working.gOriginal);
+    QCOMPARE(kept.windowPhoto.size(), printGeometry::kPhotoWindow.size());
+    QCOMPARE(kept.windowPhoto.depth(), 24);
+
+    const compose::CompositionSettings settings{blur, 0, true, true};
+    const compose::StripeDraws draws{2, 123, 321};
+    const compose::PrintAssets assets = testAssets();
+    const platform::Picture fromWorking = compose::composePrint(working, level, settings, draws, assets);
+    QCOMPARE(compose::composePrint(kept, level, settings, draws, assets).image, fromWorking.image);
     QCOMPARE(desktop->log(), QStringList{});
 }
 

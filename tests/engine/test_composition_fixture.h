@@ -24,7 +24,7 @@ struct TestHost final : compose::PrintWindowHost {
     int releases = 0;
     void setSavedFile(const platform::FolderItem& file) override { saved.append(file); }
     void closeWindow() override { ++closed; }
-    void releaseFramesBeforeLast() override { ++releases; }
+    void releaseDevelopment() override { ++releases; }
     QWidget* dialogParent() override { return nullptr; }
 };
 

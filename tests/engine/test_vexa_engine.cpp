@@ -553,7 +553,7 @@ private slots:
                 if (use == QLatin1String("prepared"))
                     (void)engine.prepared();
                 else if (use == QLatin1String("release"))
-                    engine.releaseFramesBeforeLast();
+                    engine.releaseDevelopment();
                 else if (use == QLatin1String("createVexa"))
                     engine.createVexa(platform::FolderItem(), 400);
                 else

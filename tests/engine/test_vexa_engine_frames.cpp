@@ -225,11 +225,15 @@ private slots:
     void releaseKeepsOnlyTheLastFrame()
     {
         // Last: it changes the shared print.
-        engine().releaseFramesBeforeLast();
+        const QImage last = engine().prepared().VignetteZorvik[400].image;
+        engine().releaseDevelopment();
         QCOMPARE(engine().prepared().VignetteZorvik.count(), 401);
         QVERIFY(engine().prepared().VignetteZorvik[0].isNull());
         QVERIFY(engine().prepared().VignetteZorvik[399].isNull());
         QVERIFY(!engine().prepared().VignetteZorvik[400].isNull());
+        // The last frame is kept as it was made, and nothing else of the set.
+        QCOMPARE(engine().prepared().VignetteZorvik[400].image, last);
+        QCOMPARE(engine().prepared().VignetteZorvik.heldBytes(), last.sizeInBytes());
     }
 };
 

@@ -1,15 +1,19 @@
 // The print window: playback to the final save, shaking, the double-release save dialog, the
-// context menu and its commands, and the file-manager reveal, on real prepared prints.
+// context menu and its commands, the file-manager reveal, and what a developed print keeps, on
+// real prepared prints.
 
 #include "helper_engine.h"
 
 #include "common/state/state.h"
+#include "engine/composition.h"
+#include "engine/print_geometry.h"
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
 #include "fake_desktop.h"
 #include "platform/base/clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +57,12 @@ private:
             if (shown.kind == Shown::Reveal)
                 paths << shown.text;
         return paths;
+    }
+
+    QByteArray fileBytes(const QString& name) const
+    {
+        QFile file(QDir(m_dir->path()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void releaseAt(WindowVexa& window, int64_t ticks)
@@ -264,6 +274,61 @@ private slots:
         window->contextualMenuAction(QStringLiteral("develop"));
         QCOMPARE(savedPrints(), (QStringList{QStringLiteral("photo-vexa.jpg"), QStringLiteral("photo-vexa01.jpg")}));
         QCOMPARE(reveals().last(), m_dir->filePath(QStringLiteral("photo-vexa01.jpg")));
+    }
+
+    void developedPrintKeepsWhatItShowsAndPrints()
+    {
+        // Without stripes a print at the full level has no random part: each one is the same.
+        globals::gNoisePaper = false;
+        globals::gNoisePhoto = false;
+        auto window = preparedWindow();
+        QVERIFY(window);
+        const vexaEngine::Prepared& print = window->vexaThread->prepared();
+        compose::PreparedPrint working;
+        working.gOriginal = print.gOriginal;
+        working.gFichier = print.gFichier;
+        working.colorR = print.colorR;
+        working.colorG = print.colorG;
+        working.colorB = print.colorB;
+        const QImage lastFrame = print.VignetteZorvik[400].image;
+        const qint64 developingFrames = print.VignetteZorvik.heldBytes();
+        window->contextualMenuAction(QStringLiteral("develop"));
+        QCOMPARE(savedPrints(), QStringList{QStringLiteral("photo-vexa.jpg")});
+
+        // The working photo, and what only the other frames were made of, are gone; what a later
+        // print reads of the photo stays, in 24 bits.
+        QVERIFY(print.gOriginal.isNull());
+        QVERIFY(print.VignetteZorvik[399].isNull());
+        QCOMPARE(print.VignetteZorvik.heldBytes(), lastFrame.sizeInBytes());
+        QVERIFY(developingFrames > 3 * lastFrame.sizeInBytes());
+        QCOMPARE(print.windowPhoto.size(), QSize(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight));
+        QCOMPARE(print.windowPhoto.depth(), 24);
+
+        // The same last frame shows through the same shape, also when shaken up to it again.
+        QCOMPARE(print.VignetteZorvik[400].image, lastFrame);
+        const QImage shown = window->shapeImage();
+        window->clearShape();
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(210, 40));
+        QTest::mouseMove(window.get(), QPoint(215, 40));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(215, 40));
+        QCOMPARE(window->shapeImage(), shown);
+
+        // What the menu still offers works: the reveal, and "Develop now" again, which saves the
+        // same print once more.
+        window->contextualMenuAction(QStringLiteral("finder"));
+        QCOMPARE(reveals().last(), m_dir->filePath(QStringLiteral("photo-vexa.jpg")));
+        window->contextualMenuAction(QStringLiteral("develop"));
+        QCOMPARE(savedPrints(), (QStringList{QStringLiteral("photo-vexa.jpg"), QStringLiteral("photo-vexa01.jpg")}));
+        QCOMPARE(reveals().last(), m_dir->filePath(QStringLiteral("photo-vexa01.jpg")));
+        QCOMPARE(window->shapeImage(), shown);
+        const QByteArray saved = fileBytes(QStringLiteral("photo-vexa.jpg"));
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(fileBytes(QStringLiteral("photo-vexa01.jpg")), saved);
+
+        // And it is the print the working photo itself gives.
+        compose::createVexa(working, window->f, 400, *window);
+        QCOMPARE(window->fSAVE.name(), QStringLiteral("photo-vexa02.jpg"));
+        QCOMPARE(fileBytes(window->fSAVE.name()), saved);
     }
 
     void sampleNow()

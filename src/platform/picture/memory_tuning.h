@@ -7,4 +7,19 @@ namespace platform {
 
 void tuneAllocatorForPictures();
 
+// For a moment when what is freed will not be asked for again soon (pictures of a print that is
+// done with): while one lives, memory freed goes straight back to the system, from the heaps of
+// every thread; when it ends, so does all freed memory the process keeps, and from then on freed
+// memory is kept again. Any thread; one at a time.
+class FreedMemoryGivenBack {
+public:
+    FreedMemoryGivenBack();
+    ~FreedMemoryGivenBack();
+    FreedMemoryGivenBack(const FreedMemoryGivenBack&) = delete;
+    FreedMemoryGivenBack& operator=(const FreedMemoryGivenBack&) = delete;
+
+private:
+    bool m_tuned;
+};
+
 } // namespace platform
