@@ -10,7 +10,7 @@
 #include "engine/resizer.h"
 #include "fake_desktop.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <random>
 

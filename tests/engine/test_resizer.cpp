@@ -2,7 +2,7 @@
 #include "engine/resizer.h"
 #include "fake_desktop.h"
 
-#include <QtTest>
+#include <QTest>
 
 using platform::Picture;
 

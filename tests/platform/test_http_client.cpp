@@ -5,7 +5,7 @@
 
 #include "loopback_server.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <optional>
 

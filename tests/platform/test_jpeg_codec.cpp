@@ -8,7 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <jpeglib.h>
 

@@ -1,7 +1,7 @@
 // Picture operations on small pictures whose right answers are worked out by hand.
 #include "platform/picture/picture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // stretching draw's modes.
 #include "platform/picture/picture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

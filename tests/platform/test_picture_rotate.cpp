@@ -1,7 +1,7 @@
 // Turning by any angle: bounding boxes, backgrounds, masks, and the fit of the print's card.
 #include "platform/picture/picture.h"
 
-#include <QtTest>
+#include <QTest>
 
 using platform::Picture;
 

@@ -6,7 +6,7 @@
 #include "fake_desktop.h"
 #include "loopback_server.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
