@@ -73,7 +73,7 @@ set(KELVARA_PCH_CORE_HEADERS
 set(KELVARA_PCH_WIDGETS_HEADERS ${KELVARA_PCH_CORE_HEADERS}
   <QApplication> <QColor> <QGuiApplication> <QImage> <QPainter> <QRect> <QScreen> <QWidget>)
 set(KELVARA_PCH_TEST_HEADERS ${KELVARA_PCH_WIDGETS_HEADERS}
-  <QSignalSpy> <QTemporaryDir> <QTest> <QtTest>)
+  <QSignalSpy> <QTemporaryDir> <QTest>)
 
 # kelvara_pch_donor(name CORE|WIDGETS|TEST link...): a target with no code of its own that
 # precompiles that layer's headers with the definitions its links bring.
@@ -84,6 +84,7 @@ function(kelvara_pch_donor name kind)
   set(_source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${_source} CONTENT "// Holds precompiled headers only.\n")
   add_library(${name} OBJECT ${_source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_precompile_headers(${name} PRIVATE ${KELVARA_PCH_${kind}_HEADERS})
   kelvara_warnings(${name})
@@ -166,6 +167,26 @@ function(kelvara_library target)
   kelvara_warnings(${target})
 endfunction()
 
+# A test's class goes through moc as its own step (the source includes "<name>.moc"), without the
+# include paths: moc has all it needs in the test's source, and following the includes (all of
+# QtTest's and QtWidgets' headers, for every test) was nearly all of automoc's time. The output is
+# the same as automoc's. moc still sees the compiler's own definitions, as under automoc.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/generated)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
+  OUTPUT_FILE ${PROJECT_BINARY_DIR}/generated/moc_predefs.h ERROR_QUIET)
+function(kelvara_test_moc target source)
+  get_filename_component(_name ${source} NAME_WE)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  set(_moc ${_dir}/${_name}.moc)
+  add_custom_command(OUTPUT ${_moc}
+    COMMAND Qt6::moc --include ${PROJECT_BINARY_DIR}/generated/moc_predefs.h ${source} -o ${_moc}
+    DEPENDS ${source} Qt6::moc VERBATIM)
+  set_source_files_properties(${_moc} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${_moc})
+  target_include_directories(${target} PRIVATE ${_dir})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # One test executable per tests/<folder>/test_*.cpp, run by CTest with offscreen Qt and a private HOME.
 function(kelvara_tests)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -194,9 +215,7 @@ function(kelvara_tests)
     target_compile_definitions(${_exe} PRIVATE ${_definitions})
     kelvara_warnings(${_exe})
     kelvara_use_pch(${_exe} ${_pch})
-    # A test's own moc output is included by its source: the target's moc unit is empty.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_exe}_autogen/mocs_compilation.cpp
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    kelvara_test_moc(${_exe} ${_src})
     add_test(NAME ${_exe} COMMAND ${_exe})
     set(_env QT_QPA_PLATFORM=offscreen KELVARA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp_${_name}
       ${KELVARA_SANITIZER_ENV})
