@@ -25,10 +25,13 @@ port=$(head -n 1 "$work/port")
 
 step "build and install Kelvara with its update host on that server"
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-# Kept beside the build between runs, so only what the port changes is built again.
+# Kept beside the build between runs. It takes from the build under test every library that does
+# not read the update host, and its pictures: only what reads the host and port is compiled.
 update_build=$build/e2e-update-host
 cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$update_build" -G "$(cached CMAKE_GENERATOR)" \
   -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER="$(cached CMAKE_C_COMPILER)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+  -DKELVARA_LIBRARIES_FROM="$build" \
   -DKELVARA_WEB_HOST=127.0.0.1 -DKELVARA_UPDATE_PORT="$port" -DKELVARA_SITE_ROOT="http://127.0.0.1:$port/kelvara/" \
   >"$artifacts/update-build.log" 2>&1 || fail "configure failed, see update-build.log"
 cmake --build "$update_build" -j"$(nproc)" >>"$artifacts/update-build.log" 2>&1 || fail "build failed, see update-build.log"
