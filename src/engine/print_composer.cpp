@@ -153,6 +153,8 @@ QByteArray packWindowPhoto(const QImage& windowPhoto)
     QBuffer buffer(&packed);
     if (windowPhoto.isNull() || !buffer.open(QIODevice::WriteOnly) || !windowPhoto.save(&buffer, "PNG", 50))
         return {};
+    buffer.close();
+    packed.squeeze(); // it grew as written: kept long, it keeps only its bytes
     return packed;
 }
 
