@@ -265,6 +265,11 @@ int measurePrintWindows()
             return 1;
         }
     }
+    // Each packs its window photo on its worker meanwhile.
+    const QDeadlineTimer packed(60000);
+    for (const auto& window : windows)
+        while (window->vexaThread->prepared().packedWindowPhoto.isEmpty() && !packed.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     report("six developed", settledMemory(1000), none, kPrints);
     windows.clear();
     report("all closed", settledMemory(1000), none, 0);

@@ -5,6 +5,8 @@
 #include "engine/composition.h"
 #include "platform/picture/picture.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QRect>
 #include <QRgb>
 
@@ -53,6 +55,10 @@ platform::Picture stripeTexture(const platform::Picture& noise, int k);
 // The working photo scaled to cover the frame's photo window, which is all a composition reads of
 // it, in 24 bits, which hold every colour of it: a finished print keeps this for later prints.
 QImage windowPhotoOf(const platform::Picture& workingPhoto);
+// A window photo packed without loss (as PNG) for a print kept long, and unpacked again to the
+// same pixels in the same 24-bit form; an empty result where either fails.
+QByteArray packWindowPhoto(const QImage& windowPhoto);
+QImage unpackWindowPhoto(const QByteArray& packed);
 
 // Composes the print at `level`. Shows "oups" when a texture draw fails and goes on; throws
 // NilObjectException when a picture it needs is missing.

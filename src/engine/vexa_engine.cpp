@@ -66,10 +66,37 @@ void vexaEngine::releaseDevelopment()
     assertGuiThread("vexaEngine::releaseDevelopment");
     // The process keeps freed picture memory for the next print; what a developed print lets go
     // of would stay with it for good, as prints are left on the desktop.
-    const platform::FreedMemoryGivenBack givenBack;
-    m_prepared.VignetteZorvik.releaseFramesBeforeLast();
-    if (!m_prepared.windowPhoto.isNull())
-        m_prepared.gOriginal = {};
+    {
+        const platform::FreedMemoryGivenBack givenBack;
+        m_prepared.VignetteZorvik.releaseFramesBeforeLast();
+        if (!m_prepared.windowPhoto.isNull())
+            m_prepared.gOriginal = {};
+    }
+    // Packing takes a fifth of a second: the worker does it, its preparing long over.
+    if (m_prepared.windowPhoto.isNull() || !m_prepared.packedWindowPhoto.isEmpty() || m_packing || stopping())
+        return;
+    m_packing = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_worker = std::thread([this, photo = m_prepared.windowPhoto]() mutable { packWindowPhoto(std::move(photo)); });
+}
+
+void vexaEngine::packWindowPhoto(QImage photo)
+{
+    QByteArray packed;
+    {
+        const platform::FreedMemoryGivenBack givenBack; // the encoder's buffers
+        packed = compose::packWindowPhoto(photo);
+        photo = QImage();
+    }
+    if (packed.isEmpty())
+        return; // the photo stays as it is
+    // The step returns without the event loop: it may take the packed copy from here.
+    onGui([this, &packed] {
+        const platform::FreedMemoryGivenBack givenBack;
+        m_prepared.packedWindowPhoto = std::move(packed);
+        m_prepared.windowPhoto = QImage();
+    });
 }
 
 void vexaEngine::Run()
@@ -283,11 +310,14 @@ void vexaEngine::createVexa(const platform::FolderItem& file, double level)
     assertGuiThread("vexaEngine::createVexa");
     if (!wind)
         return;
-    // From the full level on only the window photo is read, made once here.
-    if (level >= steps && m_prepared.windowPhoto.isNull())
+    // From the full level on only the window photo is read, made once here; once packed, it is
+    // unpacked for this print alone.
+    if (level >= steps && m_prepared.windowPhoto.isNull() && m_prepared.packedWindowPhoto.isEmpty())
         m_prepared.windowPhoto = compose::windowPhotoOf(m_prepared.gOriginal);
     compose::PreparedPrint print;
     print.windowPhoto = m_prepared.windowPhoto;
+    if (level >= steps && print.windowPhoto.isNull())
+        print.windowPhoto = compose::unpackWindowPhoto(m_prepared.packedWindowPhoto);
     if (print.windowPhoto.isNull())
         print.gOriginal = m_prepared.gOriginal;
     print.gFichier = m_prepared.gFichier;

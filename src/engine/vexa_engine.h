@@ -16,6 +16,7 @@
 #include "platform/desktop/folder_item.h"
 #include "platform/picture/picture.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -44,6 +45,7 @@ public:
     struct Prepared {
         platform::Picture gOriginal;          // the working photo: upright, enlarged; null once developed
         QImage windowPhoto;                   // what the composition reads of it, made at the full level
+        QByteArray packedWindowPhoto;         // once developed: the window photo packed, in its place
         QString gFichier;                     // the source's name, or "Clipboard"
         frames::FrameSet VignetteZorvik;      // the development frames, 0 to steps
         platform::Picture VignetteZorvikMask; // the window's shape
@@ -60,7 +62,8 @@ public:
     // After the final save: frames 0 to steps - 1 become unavailable, the working photo and what
     // only those frames were made of are freed, and the freed memory the process keeps goes back
     // to the system. The last frame, the shape and the window photo stay for what a developed
-    // print still does: show itself, and print at the full level again. GUI thread only.
+    // print still does: show itself, and print at the full level again. The window photo is then
+    // packed on the worker thread, and the packed copy takes its place when done. GUI thread only.
     void releaseDevelopment();
 
     // Starts the worker; an engine runs at most once. GUI thread only.
@@ -85,6 +88,8 @@ public:
     static int tiltFor(int T, int k);
 
 protected:
+    // Worker thread, after the development: packs the window photo and hands it to the GUI thread.
+    void packWindowPhoto(QImage photo);
     // The thread body and its two stages (worker thread).
     void Event_Run();
     void init();
@@ -109,11 +114,12 @@ private:
     // ends without a print leaves the count as it found it. Written on the GUI thread only.
     std::atomic<bool> m_countedInProcess{false};
     bool m_started = false;
+    bool m_packing = false; // the GUI thread's: the worker was given the window photo to pack
     // The worker's, from the first step on: the setting as read when the orientation stage began,
     // and its own shares of the print pictures as they were when the engine began.
     bool m_autoRotation = false;
     platform::PngPicture m_frameArt;
     platform::PngPicture m_vignettingArt;
-    GuiHandoff m_gui; // closed by stop()
-    std::thread m_worker;
+    GuiHandoff m_gui;     // closed by stop()
+    std::thread m_worker; // prepares the print, then packs its window photo
 };

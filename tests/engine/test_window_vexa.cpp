@@ -6,6 +6,7 @@
 
 #include "common/state/state.h"
 #include "engine/composition.h"
+#include "engine/print_composer.h"
 #include "engine/print_geometry.h"
 #include "engine/vexa_engine.h"
 #include "engine/window_vexa.h"
@@ -296,13 +297,18 @@ private slots:
         QCOMPARE(savedPrints(), QStringList{QStringLiteral("photo-vexa.jpg")});
 
         // The working photo, and what only the other frames were made of, are gone; what a later
-        // print reads of the photo stays, in 24 bits.
+        // print reads of the photo stays, in 24 bits, and is soon packed without loss in its place.
         QVERIFY(print.gOriginal.isNull());
         QVERIFY(print.VignetteZorvik[399].isNull());
         QCOMPARE(print.VignetteZorvik.heldBytes(), lastFrame.sizeInBytes());
         QVERIFY(developingFrames > 3 * lastFrame.sizeInBytes());
-        QCOMPARE(print.windowPhoto.size(), QSize(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight));
-        QCOMPARE(print.windowPhoto.depth(), 24);
+        QTRY_VERIFY_WITH_TIMEOUT(!print.packedWindowPhoto.isEmpty(), 20000);
+        QVERIFY(print.windowPhoto.isNull());
+        const QImage kept = compose::unpackWindowPhoto(print.packedWindowPhoto);
+        QCOMPARE(kept.size(), QSize(printGeometry::kPhotoWidth, printGeometry::kPhotoHeight));
+        QCOMPARE(kept.depth(), 24);
+        QCOMPARE(kept, compose::windowPhotoOf(working.gOriginal));
+        QVERIFY(print.packedWindowPhoto.size() < kept.sizeInBytes());
 
         // The same last frame shows through the same shape, also when shaken up to it again.
         QCOMPARE(print.VignetteZorvik[400].image, lastFrame);
@@ -324,6 +330,9 @@ private slots:
         const QByteArray saved = fileBytes(QStringLiteral("photo-vexa.jpg"));
         QVERIFY(!saved.isEmpty());
         QCOMPARE(fileBytes(QStringLiteral("photo-vexa01.jpg")), saved);
+        // The photo unpacked for that print is not kept.
+        QVERIFY(print.windowPhoto.isNull());
+        QVERIFY(!print.packedWindowPhoto.isEmpty());
 
         // And it is the print the working photo itself gives.
         compose::createVexa(working, window->f, 400, *window);
