@@ -6,6 +6,7 @@
 # something composites, the pointer over those corners is over the desktop, not over a Kelvara
 # window, and a drag from there moves nothing.
 # Screenshots of every step are kept in the artifacts folder for a person to look at.
+#   run_compositor_changes.sh <build> <artifacts> [openbox | xfwm4...]   default: both
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -135,9 +136,11 @@ kill "$app"; wait "$app" 2>/dev/null || true
 echo "compositor changes under $wm: all steps passed"
 SESSION
 
+window_managers=("${@:3}")
+((${#window_managers[@]})) || window_managers=(openbox xfwm4)
 skipped=0
 ran=0
-for wm in openbox xfwm4; do
+for wm in "${window_managers[@]}"; do
   step "$wm"
   code=0
   if [ "$wm" = xfwm4 ]; then

@@ -14,7 +14,8 @@
 #    the About window shown again from the menu after the splash was hidden, and the flash
 #    overlays are not managed windows at all.
 # Screenshots of every step are kept in the artifacts folder, one folder per window manager.
-# A window manager that cannot start here is left out; with neither, the test is skipped.
+# A window manager that cannot start here is left out; with none of them, the test is skipped.
+#   run_desktops_and_taskbar.sh <build> <artifacts> [window manager...]   default: all three
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -242,8 +243,10 @@ wait_exit "$app" 10 || fail "still running"
 echo "desktops and taskbar under $wm: all steps passed"
 SESSION
 
+window_managers=("${@:3}")
+((${#window_managers[@]})) || window_managers=(xfwm4 openbox mutter)
 ran=0
-for wm in xfwm4 openbox mutter; do
+for wm in "${window_managers[@]}"; do
   step "the session under $wm"
   status=0
   e2e_run_session "$wm" || status=$?
