@@ -8,10 +8,16 @@ if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# One run for every file (starting clang-format costs far more than checking a file); it names
+# each file that differs in its warnings.
+status=0
+output=$(clang-format --dry-run --Werror "${files[@]}" 2>&1) || status=$?
+mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$output" | sort -u)
+if [ "$status" != 0 ] && ((${#bad[@]} == 0)); then
+  printf '%s\n' "$output" >&2
+  echo "clang-format failed" >&2
+  exit 1
+fi
 if ((${#bad[@]})); then
   printf 'Not formatted as .clang-format says (./scripts/check-format.sh --fix):\n' >&2
   printf '  %s\n' "${bad[@]}" >&2
