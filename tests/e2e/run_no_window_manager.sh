@@ -90,8 +90,10 @@ pointer_over_both() {
   printf '0x%x\n' "$WINDOW"
 }
 # The box and the main window: the box above, and the one a click in their overlap reaches.
+# The box is raised again once the main window is on the screen: polled, as the X server
+# restacks when it gets to the request.
 check_box_over_main() { # box, main window, what the box is
-  above "$1" "$2" || fail "$3 lies under the main window: $(stack | tr '\n' ' ')"
+  wait_until 5 above "$1" "$2" || fail "$3 lies under the main window: $(stack | tr '\n' ' ')"
   local hit
   hit=$(pointer_over_both "$1" "$2") || fail "$3 does not overlap the main window; nothing to check"
   [ "$hit" = "$1" ] || fail "a click on $3 where it overlaps the main window goes to $hit"
