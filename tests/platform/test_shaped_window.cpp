@@ -10,6 +10,7 @@
 #include "x_display.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -131,6 +132,21 @@ bool near(QRgb a, QRgb b)
 QString text(QRgb c)
 {
     return QStringLiteral("#%1").arg(c & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+// True once the check holds in three reads in a row, 20 ms apart, within five seconds. What the
+// screen shows settles a little after a change (a window made again, the compositing manager
+// painting it anew): a single read in between may show the old picture, and a check that held
+// once may fail on the next read.
+template <typename Check> bool settles(Check check)
+{
+    QDeadlineTimer deadline(5000);
+    for (int inARow = 0; !deadline.hasExpired(); QTest::qWait(20)) {
+        inARow = check() ? inARow + 1 : 0;
+        if (inARow == 3)
+            return true;
+    }
+    return false;
 }
 
 // xcompmgr while it runs, started and stopped at will.
@@ -263,17 +279,17 @@ private slots:
             QVERIFY2(input.contains(devicePixel(w, lowerRight)), where);
             // On the screen: the desktop through the corner, the picture in the middle, and the
             // patch laid on the desktop with a compositor, on black (the old look) without.
-            QTRY_VERIFY2(screenPixel(onScreen(w, corner)) == screenPixel(desktop),
-                         where + " corner " + text(screenPixel(onScreen(w, corner))).toLatin1());
-            QTRY_VERIFY2(near(screenPixel(onScreen(w, centre)), kRed), where);
-            QTRY_VERIFY2(near(screenPixel(onScreen(w, lowerRight)), kRed), where);
+            QVERIFY2(settles([&] { return screenPixel(onScreen(w, corner)) == screenPixel(desktop); }),
+                     where + " corner " + text(screenPixel(onScreen(w, corner))).toLatin1());
+            QVERIFY2(settles([&] { return near(screenPixel(onScreen(w, centre)), kRed); }), where);
+            QVERIFY2(settles([&] { return near(screenPixel(onScreen(w, lowerRight)), kRed); }), where);
             const QRgb under = screenPixel(desktop);
             const QRgb patch =
                 on ? qRgb(191 + qRed(under) * 64 / 255, qGreen(under) * 64 / 255, qBlue(under) * 64 / 255)
                    : qRgb(191, 0, 0);
-            QTRY_VERIFY2(near(screenPixel(onScreen(w, softPatch)), patch),
-                         where + " patch " + text(screenPixel(onScreen(w, softPatch))).toLatin1() + " not " +
-                             text(patch).toLatin1());
+            QVERIFY2(settles([&] { return near(screenPixel(onScreen(w, softPatch)), patch); }),
+                     where + " patch " + text(screenPixel(onScreen(w, softPatch))).toLatin1() + " not " +
+                         text(patch).toLatin1());
             // The pointer over the corner is over whatever lies below.
             QVERIFY2(windowUnderPointer(onScreen(w, corner)) != xcb_window_t(w.winId()), where);
             QVERIFY2(windowUnderPointer(onScreen(w, centre)) == xcb_window_t(w.winId()), where);
