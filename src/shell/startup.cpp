@@ -72,6 +72,10 @@ void placeMainWindow()
         return;
     const QStringList fields = globals::gwindPos.split(QLatin1Char(','));
     const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
+    // Four empty fields are how the preference file keeps a place never set (the window was
+    // never dragged or clicked): like an empty text, it leaves the window where its layout puts it.
+    if (field(0).isEmpty() && field(1).isEmpty() && field(2).isEmpty() && field(3).isEmpty())
+        return;
     const QPoint saved(platform::truncToInt(platform::val(field(0))), platform::truncToInt(platform::val(field(1))));
     Window1& w = Window1::instance();
     // A position that no screen shows any more (a display unplugged, a damaged file) would leave

@@ -62,7 +62,12 @@ private slots:
         QTest::addColumn<bool>("keepsLayoutPlace");
         QTest::addColumn<QPoint>("expected");
         QTest::newRow("empty keeps the layout's place") << "" << true << QPoint();
-        QTest::newRow("three commas") << ",,," << false << QPoint(0, 0);
+        // The preference file's form of a place never set: the layout's place, as for no file.
+        QTest::newRow("three commas") << ",,," << true << QPoint();
+        // Any field with text is a place; a field without a number counts as 0.
+        QTest::newRow("left only") << "120,,," << false << QPoint(120, 0);
+        QTest::newRow("size only") << ",,256,256" << false << QPoint(0, 0);
+        QTest::newRow("no numbers") << "x,y,," << false << QPoint(0, 0);
         QTest::newRow("saved bounds") << "120,340,256,256" << false << QPoint(120, 340);
         QTest::newRow("negative") << "-40,12,256,256" << false << QPoint(-40, 12);
         QTest::newRow("partly off screen") << "-200,-100,256,256" << false << QPoint(-200, -100);
