@@ -1,7 +1,8 @@
 // kelvara_assets: draws the bundle's pictures into a Resources folder, writes the data package
 // "datas", and on request the sounds as WAV files for encoding.
 //
-//   kelvara_assets --resources <folder> --datas <file> [--icon <png>] [--sounds-wav <folder>]
+//   kelvara_assets --resources <folder> --datas <file> [--icons <folder> --icon-sizes <n,n,...>]
+//                  [--sounds-wav <folder>]
 
 #include "art.h"
 #include "engine/data_package.h"
@@ -65,10 +66,30 @@ bool writeDatas(const QString& path)
     return datasPackager::writePackage(path, entries) || fail(QStringLiteral("cannot write ") + path);
 }
 
-bool writeIcon(const QString& path)
+// The application icon in the sizes desktops look for, laid out as an icon theme's folders
+// (<size>x<size>/apps/kelvara.png). The smaller ones are the large drawing scaled down.
+bool writeIcons(const QString& folder, const QString& sizes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return art::savePng(art::withAlpha(art::drawIcon()), path) || fail(QStringLiteral("cannot write ") + path);
+    const QImage large = art::withAlpha(art::drawIcon());
+    // Averaged with the colours weighted by their alpha, so the clear outside leaves no dark fringe.
+    const QImage premultiplied = large.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const QString& text : sizes.split(QLatin1Char(','))) {
+        bool number = false;
+        const int size = text.toInt(&number);
+        if (!number || size <= 0 || size > large.width())
+            return fail(QStringLiteral("no icon size: ") + text);
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
+        if (!QDir().mkpath(dir))
+            return fail(QStringLiteral("cannot create ") + dir);
+        const QImage icon = size == large.width()
+                                ? large
+                                : premultiplied.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_ARGB32);
+        const QString path = dir + QStringLiteral("/kelvara.png");
+        if (!art::savePng(icon, path))
+            return fail(QStringLiteral("cannot write ") + path);
+    }
+    return true;
 }
 
 bool writeSounds(const QString& folder)
@@ -96,10 +117,14 @@ int main(int argc, char** argv)
                                        QStringLiteral("folder"));
     const QCommandLineOption datas(QStringLiteral("datas"), QStringLiteral("Data package file"),
                                    QStringLiteral("file"));
-    const QCommandLineOption icon(QStringLiteral("icon"), QStringLiteral("Icon PNG with alpha"), QStringLiteral("png"));
+    const QCommandLineOption icons(QStringLiteral("icons"),
+                                   QStringLiteral("Icon theme folder for the application icon"),
+                                   QStringLiteral("folder"));
+    const QCommandLineOption iconSizes(QStringLiteral("icon-sizes"), QStringLiteral("Sizes of the icon, in pixels"),
+                                       QStringLiteral("n,n,..."), QStringLiteral("256"));
     const QCommandLineOption sounds(QStringLiteral("sounds-wav"), QStringLiteral("Folder for the WAV sounds"),
                                     QStringLiteral("folder"));
-    parser.addOptions({resources, datas, icon, sounds});
+    parser.addOptions({resources, datas, icons, iconSizes, sounds});
     parser.process(app);
 
     bool ok = true;
@@ -107,8 +132,8 @@ int main(int argc, char** argv)
         ok = writeResources(parser.value(resources)) && ok;
     if (parser.isSet(datas))
         ok = writeDatas(parser.value(datas)) && ok;
-    if (parser.isSet(icon))
-        ok = writeIcon(parser.value(icon)) && ok;
+    if (parser.isSet(icons))
+        ok = writeIcons(parser.value(icons), parser.value(iconSizes)) && ok;
     if (parser.isSet(sounds))
         ok = writeSounds(parser.value(sounds)) && ok;
     return ok ? 0 : 1;

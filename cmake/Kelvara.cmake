@@ -188,6 +188,8 @@ function(kelvara_test_moc target source)
   get_filename_component(_name ${source} NAME_WE)
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
   set(_moc ${_dir}/${_name}.moc)
+  # Ninja makes an output's folder itself, Make does not.
+  file(MAKE_DIRECTORY ${_dir})
   add_custom_command(OUTPUT ${_moc}
     COMMAND Qt6::moc --include ${PROJECT_BINARY_DIR}/generated/moc_predefs.h ${source} -o ${_moc}
     DEPENDS ${source} Qt6::moc VERBATIM)

@@ -11,7 +11,10 @@ step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
 [ -f "$prefix/lib/kelvara/datas" ] || fail "no data package"
 [ -f "$prefix/lib/kelvara/Kelvara/Resources/zorvik-icone256.jpg" ] || fail "no resources"
-[ -f "$prefix/share/icons/hicolor/256x256/apps/kelvara.png" ] || fail "no icon"
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x$size/apps/kelvara.png
+  [ "$(identify -format '%wx%h %A' "$icon" 2>/dev/null)" = "${size}x$size True" ] || fail "no ${size}-pixel icon with alpha"
+done
 desktop-file-validate "$prefix/share/applications/kelvara.desktop" || fail "desktop entry rejected"
 xmllint --noout "$prefix/share/mime/packages/kelvara.xml" || fail "MIME type file rejected"
 update-mime-database "$prefix/share/mime" || fail "MIME database not built"

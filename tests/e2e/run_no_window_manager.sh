@@ -29,7 +29,7 @@ cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 # not read the update host, and its pictures: only what reads the host and port is compiled.
 update_build=$build/e2e-update-host
 cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$update_build" -G "$(cached CMAKE_GENERATOR)" \
-  -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DBUILD_TESTING=OFF -DKELVARA_BUILD_BENCHMARKS=OFF \
   -DCMAKE_C_COMPILER="$(cached CMAKE_C_COMPILER)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
   -DKELVARA_LIBRARIES_FROM="$build" \
   -DKELVARA_WEB_HOST=127.0.0.1 -DKELVARA_UPDATE_PORT="$port" -DKELVARA_SITE_ROOT="http://127.0.0.1:$port/kelvara/" \
