@@ -12,6 +12,7 @@
 #include "metadata/exif_read.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/plain_text.h"
 #include "platform/picture/memory_tuning.h"
 
 #include <QCoreApplication>
@@ -287,7 +288,7 @@ void vexaEngine::createAnimation(const platform::FolderItem& file)
         const QRect main = shellHooks::mainWindowBounds ? shellHooks::mainWindowBounds() : QRect();
         globals::effectWindow(wind, platform::truncToInt(main.left() + main.width() / 2.0),
                               platform::truncToInt(main.top() + main.height() / 2.0), 1, 1, 5, 1);
-        wind->setWindowTitle(file.isNull() ? QStringLiteral("Clipboard") : file.name());
+        wind->setWindowTitle(file.isNull() ? QStringLiteral("Clipboard") : platform::plainWindowTitle(file.name()));
         wind->timer_tempo.setMode(platform::Timer::ModeMultiple);
         wind->timer_tempo.setPeriod(500);
         releaseProcessCount();

@@ -46,6 +46,16 @@ QString keepEnds(const QString& text, qsizetype kept)
 
 } // namespace
 
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+PathLabel::PathLabel(const QString& text, QWidget* parent) : PathLabel(parent)
+{
+    setText(text);
+}
+
 QString PathLabel::shownText() const
 {
     const QString full = text();

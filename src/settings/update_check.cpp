@@ -5,11 +5,50 @@
 #include "settings/settings_log.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 constexpr auto softVersionSeparator = "/***/";
 constexpr auto versionQueryPath = "/checkVersion.php?platform=OSX&softname=KELVARA";
 constexpr int defaultHttpPort = 80;
+// Versions are a handful of characters; past this many, the reply is not one.
+constexpr qsizetype shownVersionLength = 40;
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x85:   // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The reply's version as the dialog shows it. Anyone on the way to the host can answer for it,
+// so the dialog stays small whatever the reply holds (with its buttons on the screen): a text
+// longer than 40 characters, or one with a line break, is shown up to its 39th character or its
+// first line break, whichever comes first, then "…". A character as seen is never cut in two.
+QString shownVersion(const QString& field0)
+{
+    const auto lineBreak = std::find_if(field0.cbegin(), field0.cend(), isLineBreak);
+    qsizetype end = lineBreak - field0.cbegin();
+    if (end == field0.size() && end <= shownVersionLength)
+        return field0;
+    end = std::min(end, shownVersionLength - 1);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, field0);
+    characters.setPosition(end);
+    if (!characters.isAtBoundary())
+        end = std::max<qsizetype>(characters.toPreviousBoundary(), 0);
+    return field0.left(end) + QChar(0x2026);
+}
 } // namespace
 
 internetSoftVersion::internetSoftVersion(QObject* parent) : internetSoftVersion(VersionFields{}, parent)
@@ -74,7 +113,7 @@ void internetSoftVersion::Event_PageReceived(const QString& url, int httpStatus,
     dialog.cancelCaption = QStringLiteral("Abort");
     dialog.cancelVisible = true;
     dialog.alternateVisible = false;
-    dialog.message = QStringLiteral("A new version is available (v.") + field0 +
+    dialog.message = QStringLiteral("A new version is available (v.") + shownVersion(field0) +
                      QStringLiteral("). To download it, click on UPDATE");
     dialog.explanation = QStringLiteral("...or cancel by clicking 'Abort'");
     if (platform::desktop().showMessageDialog(dialog) == platform::DialogButton::Action)

@@ -5,6 +5,7 @@
 #include "common/strings/strings.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/layout_targets.h"
+#include "platform/desktop/plain_text.h"
 #include "settings/preferences.h"
 
 #include <QCheckBox>
@@ -309,7 +310,7 @@ void WindPrefs::Event_Open()
 void WindPrefs::showDestination(const QString& path)
 {
     StaticText1->setText(path);
-    StaticText1->setToolTip(path);
+    StaticText1->setToolTip(platform::plainToolTip(path));
 }
 
 void WindPrefs::applyEnablingRule()

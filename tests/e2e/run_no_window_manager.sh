@@ -6,7 +6,11 @@
 #  - Window > Bring all windows to front then shows no window besides the main window: neither
 #    the menu bar nor the print window of the unreadable photo;
 #  - the update offer (from a build whose update host is a loopback server) stays above the main
-#    window too, and its "Update" button opens the maker's site in the browser.
+#    window too, and its "Update" button opens the maker's site in the browser;
+#  - replies that anyone on the way to the update host could send (markup, links, pictures, 60 kB
+#    of text, a connection reset at once) are shown as written or not at all: no link opens, no
+#    picture is read, the box and its buttons stay on the screen, the main window comes on time,
+#    memory stays flat, SIGTERM ends the program, and the program connects once per launch.
 # Screenshots of every step are kept in the artifacts folder for a person to look at.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -18,7 +22,9 @@ step "install into a temporary prefix"
 e2e_install "$build" "$prefix"
 
 step "start an update server on loopback that offers version 9.9.9"
-"$build/tests/e2e/e2e_loopback_reply" 9.9.9 >"$work/port" &
+# Its answer can be changed between launches through the replies folder (see the server).
+mkdir -p "$work/replies"
+"$build/tests/e2e/e2e_loopback_reply" --replies "$work/replies" 9.9.9 >"$work/port" &
 server=$!
 wait_file "$work/port" 10 || fail "no update server"
 port=$(head -n 1 "$work/port")
@@ -145,6 +151,139 @@ xdotool key Return # "Update", the default button
 wait_file "$work/opened" 10 || fail "Update opened nothing"
 [ "$(cat "$work/opened")" = "http://127.0.0.1:$port/kelvara/" ] || fail "Update opened $(cat "$work/opened")"
 kill "$app"; wait "$app" 2>/dev/null || true
+
+# ---- Hostile update replies --------------------------------------------------------------------
+# The same build launched again, the loopback server now answering what anyone on the way to the
+# update host could send. The version shown is the reply's first 39 characters and "…" past 40;
+# the markup replies fit in 40, so all of their markup is on show. Figures in hostile-replies.txt.
+replies=$work/replies
+hostile_named() { # name: the viewable windows of exactly that name
+  local id
+  for id in $(xwininfo -root -children | awk -v name="\"$1\":" '$1 ~ /^0x/ && $2 == name {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  done
+  return 0
+}
+hostile_first() { hostile_named "$1" | head -n 1 | grep .; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+rss_mb() { awk '/^VmRSS:/ {print int($2 / 1024)}' "/proc/$1/status"; }
+# x y width height of a window, its frame included (there is none without a window manager).
+hostile_geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
+connections() { wc -l <"$replies/connections"; }
+# A program that failed a check may still be running (frozen, say): it goes first.
+hostile_fail() {
+  kill -KILL "$app" 2>/dev/null || true
+  fail "$@"
+}
+opened_before=$(wc -l <"$work/opened")
+e2e_home "$work/hostile"
+
+# Launches the build with this reply ("reset": the server resets the connection at once) and
+# waits for the main window; sets app, main_ms (from the launch) and connections_before. A reply
+# that would not be shown whole is marked "long": the others must show all they hold.
+launch_against() { # label reply
+  [ "${#2}" -le 40 ] || [ "${3:-}" = long ] || hostile_fail "$1: a reply of ${#2} characters is not shown whole"
+  if [ "$2" = reset ]; then
+    : >"$replies/reset"
+  else
+    rm -f "$replies/reset"
+    printf '%s' "$2" >"$replies/body"
+  fi
+  connections_before=$(connections)
+  local start
+  start=$(now_ms)
+  "$work/update-prefix/bin/kelvara" >"$artifacts/kelvara-$1.log" 2>&1 &
+  app=$!
+  # As long as the first launches above are given: a frozen start-up never gets there.
+  wait_until 15 hostile_first kelvara >/dev/null || hostile_fail "$1: no main window 15 s after the launch"
+  main_ms=$(($(now_ms) - start))
+}
+# The program ends on SIGTERM, and made one connection in all.
+end_launch() { # label
+  kill "$app"
+  wait_exit "$app" 5 || hostile_fail "$1: still running 5 s after SIGTERM"
+  [ "$(connections)" -eq $((connections_before + 1)) ] ||
+    hostile_fail "$1: $(($(connections) - connections_before)) connections in one launch: $(tail -n 3 "$replies/connections")"
+}
+# The offer shows; its box lies on the screen, memory stays flat, nothing opens, and Escape (its
+# Abort button) closes it. With "click", every few pixels of its text are clicked first.
+check_offer() { # label [click]
+  local box x y w h rss rss_later cx cy half clicks=()
+  box=$(wait_until 10 hostile_first Kelvara) || hostile_fail "$1: no update offer"
+  read -r x y w h < <(hostile_geometry "$box")
+  rss=$(rss_mb "$app") || hostile_fail "$1: the program is gone"
+  sleep 1
+  rss_later=$(rss_mb "$app") || hostile_fail "$1: the program is gone"
+  shot "hostile-$1"
+  echo "$1: main window after $main_ms ms; RSS $rss MB, 1 s later $rss_later MB; box ${w}x$h at $x,$y" |
+    tee -a "$artifacts/hostile-replies.txt"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 900 ] ||
+    hostile_fail "$1: the box (${w}x$h at $x,$y) does not lie within the 1280x900 screen"
+  [ $((rss_later - rss)) -lt 16 ] || hostile_fail "$1: memory grew from $rss MB to $rss_later MB in 1 s"
+  if [ "${2:-}" = click ]; then
+    # The text lies above the buttons' row; a link anywhere in it would take one of the clicks.
+    # Each click lands half the box away from the one before: two close together would make a
+    # double click, which follows no link.
+    half=$(((w - 16) / 2))
+    for ((cy = y + 8; cy < y + h - 60; cy += 4)); do
+      for ((cx = x + 8; cx < x + 8 + half; cx += 4)); do
+        clicks+=(mousemove "$cx" "$cy" click --delay 0 1 mousemove $((cx + half)) "$cy" click --delay 0 1)
+      done
+    done
+    [ "${#clicks[@]}" -gt 0 ] || hostile_fail "$1: no room for text in a box of ${w}x$h"
+    xdotool "${clicks[@]}"
+    sleep 1
+  fi
+  [ "$(wc -l <"$work/opened")" -eq "$opened_before" ] || hostile_fail "$1: the desktop was asked to open $(tail -n 1 "$work/opened")"
+  xdotool key Escape
+  wait_until 5 eval '[ -z "$(hostile_named Kelvara)" ]' || hostile_fail "$1: the box stays after Escape"
+  [ "$(wc -l <"$work/opened")" -eq "$opened_before" ] || hostile_fail "$1: Abort opened $(tail -n 1 "$work/opened")"
+}
+
+echo "== hostile replies: links and bold text, shown as written"
+launch_against file-link '9999<a href=file:///etc/passwd>x</a>'
+check_offer file-link click
+end_launch file-link
+launch_against script-link '9999<b>B</b><a href=javascript:a()>y</a>'
+check_offer script-link click
+end_launch script-link
+
+echo "== hostile replies: pictures, never read"
+# Opening a FIFO for writing waits for a reader: the writer below gets past it only if the
+# program opens the picture.
+mkfifo "$work/p"
+(: >"$work/p" && touch "$work/p-read") &
+writer=$!
+launch_against fifo-picture "9999<img src=$work/p>"
+check_offer fifo-picture
+end_launch fifo-picture
+[ ! -e "$work/p-read" ] || hostile_fail "the program read the picture the reply names"
+kill "$writer" 2>/dev/null || true
+wait "$writer" 2>/dev/null || true
+launch_against endless-picture '9999<img src=file:///dev/zero>'
+check_offer endless-picture
+end_launch endless-picture
+
+echo "== hostile replies: 60 kB of words, and one long word"
+words="9.9.9.9 $(printf 'word %.0s' $(seq 1 12000))"
+launch_against words "$words" long
+check_offer words
+end_launch words
+launch_against long-word "9999$(head -c 60000 /dev/zero | tr '\0' W)" long
+check_offer long-word
+end_launch long-word
+launch_against markup-cut-short '9.9.9.9 <b>BOLD</b> <a href="file:///etc/passwd">x</a> <a href="javascript:alert(1)">y</a>' long
+check_offer markup-cut-short
+end_launch markup-cut-short
+
+echo "== hostile replies: a connection reset as soon as it is taken"
+launch_against reset reset
+sleep 2
+[ -z "$(hostile_named Kelvara)" ] || hostile_fail "reset: a box shows"
+echo "reset: main window after $main_ms ms; RSS $(rss_mb "$app") MB; connections: $(tr '\n' ' ' <"$replies/connections")" |
+  tee -a "$artifacts/hostile-replies.txt"
+end_launch reset
 echo "no window manager: all steps passed"
 SESSION
 

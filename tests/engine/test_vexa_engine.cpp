@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -447,6 +448,25 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(window.timer_tempo.mode(), int(platform::Timer::ModeMultiple));
         QCOMPARE(window.timer_tempo.period(), 500);
+    }
+
+    // The print window's title is the photo's file name as written, whatever it looks like: Qt
+    // would take a "[*]" in it for the place of the unsaved-changes mark and drop it.
+    void titleIsTheFileNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mark") << "a[*]b.jpg";
+        QTest::newRow("marks side by side") << "[*][*][*].jpg";
+        QTest::newRow("markup") << "<b>bold & <img src=x>.jpg";
+    }
+    void titleIsTheFileNameAsWritten()
+    {
+        QFETCH(QString, name);
+        const QString path = enginetest::writeJpeg(m_dir.path(), name, enginetest::noiseImage(QSize(1300, 1300), 4));
+        auto window = preparedWindow(path);
+        QVERIFY(window);
+        QVERIFY(window->windowHandle());
+        QCOMPARE(window->windowHandle()->title(), name);
     }
 
     void filePrintIsShownAndCounted()

@@ -3,9 +3,11 @@
 
 #include "platform/desktop/http_client.h"
 
+#include "accepting_server.h"
 #include "loopback_server.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 
@@ -164,6 +166,41 @@ private slots:
         // Nothing further trickles in afterwards.
         QTest::qWait(100);
         QCOMPARE(outcome.total(), 1);
+    }
+
+    // A server that resets each connection as soon as it has taken it: one connection per
+    // request, whether the client finds it reset while connecting or once connected. Which of
+    // the two a client meets depends on when its event loop looks, so each request is made
+    // twice: once with the loop held back until the server has surely reset the connection (for
+    // a client that connects inside Post), and once going on at once.
+    void connectsOnceWhenTheServerResets_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("address") << "127.0.0.1";
+        QTest::newRow("host name") << "localhost";
+    }
+
+    void connectsOnceWhenTheServerResets()
+    {
+        QFETCH(QString, host);
+        testsupport::AcceptingServer server(testsupport::AcceptingServer::Mode::Reset);
+        QVERIFY(server.isListening());
+        QUrl url = server.url(QStringLiteral("/page"));
+        url.setHost(host);
+        HTTPSocket client;
+        Outcome outcome(client);
+        constexpr int requests = 20;
+        for (int i = 1; i <= requests; ++i) {
+            client.Post(url);
+            if (i % 2)
+                QThread::msleep(20);
+            QVERIFY(QTest::qWaitFor([&] { return outcome.total() == i; }, 5000));
+            QCOMPARE(server.connections(), i);
+            QVERIFY(*outcome.failure == HttpFailure::ConnectionFailed || *outcome.failure == HttpFailure::BadReply);
+        }
+        QCOMPARE(outcome.errors, requests);
+        QTest::qWait(100);
+        QCOMPARE(server.connections(), requests);
     }
 
     void addressWithoutHostFailsLater()

@@ -1,11 +1,15 @@
 // The version check against a real loopback server: which replies offer the update, what the
-// dialog says, what its buttons do, and that a failed check shows nothing and cleans up.
+// dialog says, what its buttons do, and that a failed check shows nothing and cleans up. The
+// reply is anyone's who can answer for the host: the real dialog shows it as written, and stays
+// on the screen whatever it holds.
 
 #include "settings/update_check.h"
 
 #include "fake_desktop.h"
 #include "loopback_server.h"
+#include "shown_text.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -22,6 +26,11 @@ QByteArray httpReply(int status, const QByteArray& body)
 QString siteRoot()
 {
     return QString::fromUtf8(kelvara::config::SiteRoot);
+}
+
+QString offerFor(const QString& shownVersion)
+{
+    return "A new version is available (v." + shownVersion + "). To download it, click on UPDATE";
 }
 
 // Posts one check with these version fields and waits until the check has freed itself.
@@ -42,7 +51,17 @@ void runCheck(const VersionFields& version, LoopbackServer& server,
 class TestUpdateCheck : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    QString m_picture;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_picture = m_dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(testsupport::writePicture(m_picture));
+    }
+
     void comparesVersions_data()
     {
         QTest::addColumn<int>("major");
@@ -94,7 +113,7 @@ private slots:
         QCOMPARE(fake->shown.size(), size_t(1));
         QCOMPARE(fake->shown[0].kind, testsupport::Shown::Dialog);
         const platform::MessageDialog& dialog = fake->shown[0].dialog;
-        QCOMPARE(dialog.message, "A new version is available (v." + offered + "). To download it, click on UPDATE");
+        QCOMPARE(dialog.message, offerFor(offered));
         QCOMPARE(dialog.explanation, QStringLiteral("...or cancel by clicking 'Abort'"));
         QCOMPARE(dialog.icon, 1);
         QCOMPARE(dialog.actionCaption, QStringLiteral("Update"));
@@ -102,6 +121,97 @@ private slots:
         QCOMPARE(dialog.cancelCaption, QStringLiteral("Abort"));
         QVERIFY(dialog.cancelVisible);
         QVERIFY(!dialog.alternateVisible);
+    }
+
+    // Past 40 characters, or from a line break on, the version shown is cut short with "…";
+    // a character as seen is never cut in two. The numbers compared are the reply's all the same.
+    void longVersionIsCutShort_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("shown");
+
+        const QString hostile = QStringLiteral(
+            "9.9.9.9 <b>BOLD</b> <a href=\"file:///etc/passwd\">x</a> <a href=\"javascript:alert(1)\">y</a>");
+        const QString forty = "9.9.9." + QString(34, u'1');
+        const QString x34(34, u'x');
+        QTest::newRow("markup, whole") << "9.9.9.9 <b>BOLD</b>"
+                                       << "9.9.9.9 <b>BOLD</b>";
+        QTest::newRow("40 characters, whole") << forty << forty;
+        QTest::newRow("41 characters") << forty + "1" << forty.left(39) + u'…';
+        QTest::newRow("markup and links") << hostile << hostile.left(39) + u'…';
+        QTest::newRow("60 kB of words") << "9.9.9.9 " + QStringLiteral("word ").repeated(12000)
+                                        << "9.9.9.9 " + QStringLiteral("word ").repeated(6) + "w…";
+        QTest::newRow("one long word") << "9999" + QString(60000, u'W') << "9999" + QString(35, u'W') + u'…';
+        QTest::newRow("line feed") << "9.9.9.9\n<b>more</b>"
+                                   << "9.9.9.9…";
+        QTest::newRow("carriage return") << "9.9.9.9\rmore"
+                                         << "9.9.9.9…";
+        QTest::newRow("line separator") << QString::fromUtf16(u"9.9.9.9\u2028more") << "9.9.9.9…";
+        QTest::newRow("line breaks only after 40") << "9999" + QString(5000, u'\n') << "9999…";
+        QTest::newRow("emoji across the cut")
+            << "9999" + x34 + QString::fromUtf16(u"\U0001F600tail") << "9999" + x34 + u'…';
+        QTest::newRow("accent across the cut")
+            << "9999" + x34 + QString::fromUtf16(u"e\u0301tail") << "9999" + x34 + u'…';
+    }
+
+    void longVersionIsCutShort()
+    {
+        QFETCH(QString, version);
+        testsupport::ScopedFakeDesktop fake;
+        fake->dialogAnswers.push_back(platform::DialogButton::Cancel);
+        LoopbackServer server(LoopbackServer::Mode::Reply, httpReply(200, version.toUtf8()));
+        runCheck(VersionFields{1, 2, 3, 0}, server);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fake->count(testsupport::Shown::Dialog), 1);
+        QFETCH(QString, shown);
+        QCOMPARE(fake->shown[0].dialog.message, offerFor(shown));
+    }
+
+    // The real dialog with replies that look like markup or are as long as a reply may be: the
+    // version shown as written (no link, no picture read), the whole box and its buttons on the
+    // screen, and Escape answers "Abort".
+    void realDialogShowsTheReplyOnTheScreen_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QString>("shown");
+        const QByteArray markup =
+            "9.9.9.9 <b>B</b> <img src=\"" + QUrl::fromLocalFile(m_picture).toEncoded() + "\"> <a href=\"x:y\">z</a>";
+        QTest::newRow("markup") << markup << QString::fromUtf8(markup.left(39)) + u'…';
+        QTest::newRow("short markup") << QByteArray("9.9.9.9 <b>B</b>") << "9.9.9.9 <b>B</b>";
+        QTest::newRow("60 kB of words") << "9.9.9.9 " + QByteArray("word ").repeated(12000)
+                                        << "9.9.9.9 " + QStringLiteral("word ").repeated(6) + "w…";
+        QTest::newRow("one long word") << "9999" + QByteArray(60000, 'W') << "9999" + QString(35, u'W') + u'…';
+        QTest::newRow("line breaks") << "9999" + QByteArray(5000, '\n') << "9999…";
+    }
+
+    void realDialogShowsTheReplyOnTheScreen()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(QString, shown);
+        testsupport::OpenWatch watch(m_picture);
+        QVERIFY(watch.isWatching());
+        LoopbackServer server(LoopbackServer::Mode::Reply, httpReply(200, version));
+        const testsupport::ShownBox seen = testsupport::readMessageBox([&] {
+            runCheck(VersionFields{1, 2, 3, 0}, server);
+        });
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(seen.found);
+        QCOMPARE(seen.messageFormat, Qt::PlainText);
+        QCOMPARE(seen.message, offerFor(shown));
+        QVERIFY2(seen.screen.contains(seen.frame), qPrintable(QStringLiteral("box %1,%2 %3x%4 on a screen of %5x%6")
+                                                                  .arg(seen.frame.x())
+                                                                  .arg(seen.frame.y())
+                                                                  .arg(seen.frame.width())
+                                                                  .arg(seen.frame.height())
+                                                                  .arg(seen.screen.width())
+                                                                  .arg(seen.screen.height())));
+        QCOMPARE(seen.buttons.size(), 2);
+        for (const QRect& button : seen.buttons)
+            QVERIFY(seen.screen.contains(button));
+        QVERIFY2(!watch.opened(), "the dialog read the picture the reply names");
     }
 
     void dialogButtons_data()
@@ -136,6 +246,7 @@ private slots:
         QTest::newRow("closes without a reply") << LoopbackServer::Mode::CloseAtOnce;
         QTest::newRow("never answers") << LoopbackServer::Mode::Silent;
         QTest::newRow("endless body") << LoopbackServer::Mode::Endless;
+        QTest::newRow("resets at once") << LoopbackServer::Mode::ResetAtOnce;
     }
 
     void failedCheckShowsNothing()
@@ -148,6 +259,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(fake->shown.empty(), qPrintable(fake->log().join(u'\n')));
+        QCOMPARE(server.connections, 1); // nothing is retried
     }
 
     void versionQueryAddress()

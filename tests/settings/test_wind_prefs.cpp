@@ -10,6 +10,7 @@
 #include "helper_settings.h"
 #include "platform/desktop/special_folders.h"
 #include "settings/preferences.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -510,7 +511,7 @@ private slots:
         WindPrefs* w = openWindow();
         PathLabel* label = w->StaticText1;
         QCOMPARE(label->text(), globals::gSavePath);
-        QCOMPARE(label->toolTip(), globals::gSavePath);
+        QCOMPARE(testsupport::showToolTip(label).text, globals::gSavePath);
         const QString shown = label->shownText();
         if (!shortened) {
             QCOMPARE(shown, globals::gSavePath);
@@ -529,6 +530,37 @@ private slots:
         const int bottom = drawn.height() - 2;
         QCOMPARE(drawn.copy(0, bottom, drawn.width(), 2), blank.copy(0, bottom, blank.width(), 2));
         QVERIFY(drawn != blank);
+    }
+
+    // A folder's name is the user's, whatever it looks like: the label and its tooltip show the
+    // path as written, with no link and no picture read.
+    void pathIsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString picture = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("picture.png"))).toString();
+        for (const testsupport::HostileText& row : testsupport::hostileTexts(picture))
+            QTest::newRow(row.name) << row.text;
+    }
+    void pathIsShownAsWritten()
+    {
+        QFETCH(QString, name);
+        const QString picture = m_dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(testsupport::writePicture(picture));
+        testsupport::OpenWatch watch(picture);
+        QVERIFY(watch.isWatching());
+        testsupport::ScopedFakeDesktop desktop;
+        globals::gDefaultSaveState = false;
+        globals::gSavePath = m_dir.filePath(QStringLiteral("named/") + name);
+        QVERIFY(QDir().mkpath(globals::gSavePath));
+        WindPrefs* w = openWindow();
+        PathLabel* label = w->StaticText1;
+        label->grab();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), globals::gSavePath);
+        const testsupport::ShownToolTip tip = testsupport::showToolTip(label);
+        QCOMPARE(tip.text, globals::gSavePath);
+        QVERIFY(!tip.linksOrPictures);
+        QVERIFY2(!watch.opened(), "the Preferences window read the picture the path names");
     }
 
     // "Select..." takes a folder only when the preference file can keep its path as it is, so

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+
 namespace testsupport {
 
 LoopbackServer::LoopbackServer(Mode mode, QByteArray reply) : m_mode(mode), m_reply(std::move(reply))
@@ -12,7 +14,7 @@ LoopbackServer::LoopbackServer(Mode mode, QByteArray reply) : m_mode(mode), m_re
     QVERIFY(m_server.listen(QHostAddress::LocalHost));
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* peer = m_server.nextPendingConnection())
-            connect(peer, &QTcpSocket::readyRead, this, [this, peer] { onRequestBytes(peer); });
+            take(peer);
     });
     if (m_mode == Mode::Refused)
         m_server.close(); // the port is now known to be free: connecting is refused
@@ -23,11 +25,36 @@ QUrl LoopbackServer::url(const QString& pathAndQuery) const
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(pathAndQuery));
 }
 
-void LoopbackServer::onRequestBytes(QTcpSocket* peer)
+void LoopbackServer::answer(Mode mode, QByteArray reply)
 {
-    const bool hadRequest = received.contains("\r\n\r\n");
-    received += peer->readAll();
-    if (hadRequest || !received.contains("\r\n\r\n"))
+    m_mode = mode;
+    m_reply = std::move(reply);
+}
+
+void LoopbackServer::take(QTcpSocket* peer)
+{
+    ++connections;
+    if (onConnection)
+        onConnection();
+    if (m_mode == Mode::ResetAtOnce) {
+        // Closed with a linger time of zero, the connection ends with a reset, not a goodbye.
+        const linger now{1, 0};
+        ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        peer->abort();
+        peer->deleteLater();
+        return;
+    }
+    auto request = std::make_shared<QByteArray>(); // this connection's own
+    connect(peer, &QTcpSocket::readyRead, this, [this, peer, request] { onRequestBytes(peer, *request); });
+}
+
+void LoopbackServer::onRequestBytes(QTcpSocket* peer, QByteArray& request)
+{
+    const bool hadRequest = request.contains("\r\n\r\n");
+    const QByteArray bytes = peer->readAll();
+    request += bytes;
+    received += bytes;
+    if (hadRequest || !request.contains("\r\n\r\n"))
         return;
     switch (m_mode) {
     case Mode::Reply:
@@ -53,6 +80,7 @@ void LoopbackServer::onRequestBytes(QTcpSocket* peer)
     }
     case Mode::Silent:
     case Mode::Refused:
+    case Mode::ResetAtOnce:
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/base/regular_file.h"
 
+#include "platform/base/descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -24,23 +26,6 @@ QString kindOf(mode_t mode)
         return QStringLiteral("a device, not a regular file");
     return QStringLiteral("not a regular file");
 }
-
-// A file descriptor closed with its owner.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 

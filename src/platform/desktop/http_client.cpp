@@ -1,9 +1,10 @@
 #include "platform/desktop/http_client.h"
 
+#include "platform/base/descriptor.h"
 #include "platform/base/text.h"
 #include "platform/desktop/desktop_log.h"
+#include "platform/desktop/tcp_connector.h"
 
-#include <QNetworkProxy>
 #include <QSignalBlocker>
 #include <QTcpSocket>
 
@@ -27,18 +28,27 @@ bool InternetHeaders::contains(const QString& name) const
     return false;
 }
 
-HTTPSocket::HTTPSocket(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this))
+HTTPSocket::HTTPSocket(QObject* parent)
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_connector(new TcpConnector(this))
 {
-    // One connection straight to the named host, whatever proxy the process may have set.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
     // Bounds what Qt buffers on our behalf; one byte over the limit is enough to know.
     m_socket->setReadBufferSize(MaxReplyBytes + 1);
     m_deadline.setSingleShot(true);
 
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        if (m_busy)
-            m_socket->write(requestBytes(m_url));
+    // One connection straight to the named host, whatever proxy the process may have set.
+    connect(m_connector, &TcpConnector::connected, this, [this] {
+        Descriptor connection(m_connector->takeDescriptor());
+        if (!m_busy)
+            return;
+        if (!m_socket->setSocketDescriptor(connection.get())) {
+            fail(HttpFailure::ConnectionFailed, m_socket->errorString());
+            return;
+        }
+        connection.release(); // the socket's now
+        m_socket->write(requestBytes(m_url));
     });
+    connect(m_connector, &TcpConnector::failed, this,
+            [this](const QString& reason) { fail(HttpFailure::ConnectionFailed, reason); });
     connect(m_socket, &QTcpSocket::readyRead, this, &HTTPSocket::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &HTTPSocket::remoteClosed);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -144,7 +154,7 @@ void HTTPSocket::Post(const QUrl& url)
         return;
     }
     m_deadline.start(m_timeoutMs);
-    m_socket->connectToHost(host, quint16(url.port(80)));
+    m_connector->connectToHost(host, quint16(url.port(80)));
 }
 
 void HTTPSocket::readAvailable()
@@ -199,6 +209,7 @@ void HTTPSocket::stopSocket()
 {
     m_busy = false;
     m_deadline.stop();
+    m_connector->abort();
     const QSignalBlocker quiet(m_socket);
     m_socket->abort();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A small HTTP/1.0 client over a TCP socket. It sends a bodiless POST with a fixed set of
 // header lines, reads the reply until the server closes the connection and hands over status,
-// headers and body on the event loop. The reply comes from outside, so the client reads a
-// bounded amount of it and gives up after a deadline; neither failure shows anything.
+// headers and body on the event loop. It connects once per request: a connection the server
+// resets is a failure, never a reason to connect again. The reply comes from outside, so the
+// client reads a bounded amount of it and gives up after a deadline; neither failure shows
+// anything.
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +19,8 @@
 class QTcpSocket;
 
 namespace platform {
+
+class TcpConnector;
 
 // Reply header lines in the order received; names compare without letter case.
 struct InternetHeaders {
@@ -86,7 +90,8 @@ private:
     void fail(HttpFailure failure, const QString& detail);
     void stopSocket();
 
-    QTcpSocket* m_socket = nullptr; // child
+    QTcpSocket* m_socket = nullptr;      // child
+    TcpConnector* m_connector = nullptr; // child: makes the one connection the socket then takes
     QTimer m_deadline;
     QUrl m_url;
     QByteArray m_received;

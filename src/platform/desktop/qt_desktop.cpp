@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +42,17 @@ QMessageBox::Icon iconFor(int icon)
     }
 }
 
+// A box's texts are shown as written. A message may hold a path, a file name, the system's words
+// or a server's reply; left to guess, Qt would show one that looks like markup as markup, with
+// links that open and pictures that are read. The program's own messages hold no markup.
+void showTextsPlain(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    // The explanation's label has no setting of its own on the box.
+    if (auto* explanation = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        explanation->setTextFormat(Qt::PlainText);
+}
+
 } // namespace
 
 Desktop& desktop()
@@ -67,6 +79,7 @@ void QtDesktop::messageBox(const QString& text)
     QMessageBox box;
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(text);
+    showTextsPlain(box);
     box.setStandardButtons(QMessageBox::Ok);
     const KeepOnTop keep(&box);
     box.exec();
@@ -79,6 +92,7 @@ DialogButton QtDesktop::showMessageDialog(const MessageDialog& dialog)
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(dialog.message);
     box.setInformativeText(dialog.explanation);
+    showTextsPlain(box);
     if (dialog.within)
         box.setWindowModality(Qt::WindowModal);
     QAbstractButton* action = nullptr;
