@@ -30,12 +30,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -171,31 +169,8 @@ BENCHMARK(BM_Djpeg)
 
 // ---- resident memory of print windows ----------------------------------------------------------
 
-// The process's resident memory (what the kernel counts) and the heap blocks it has in use, in MB.
-struct Memory {
-    double resident = 0;
-    double heapInUse = 0;
-};
-
-// Runs the event loop for a while (repaints, deferred deletes), then reads the memory.
-Memory settledMemory(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return {benchsupport::statusKb("VmRSS") / 1024.0, double(mallinfo2().uordblks) / (1024.0 * 1024.0)};
-}
-
-bool waitUntilPrepared(WindowVexa& window)
-{
-    const QDeadlineTimer deadline(120000);
-    while (window.engineState() != PrintJob::kNotRunning && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents();
-    return window.isVisible() && window.hasShape();
-}
+using benchsupport::Memory;
+using benchsupport::settledMemory;
 
 void report(const char* what, Memory now, Memory none, int prints)
 {
@@ -250,7 +225,7 @@ int measurePrintWindows()
         windows.push_back(std::make_unique<WindowVexa>(platform::FolderItem(photo), platform::Picture()));
         WindowVexa& window = *windows.back();
         window.runEngine(); // the first one has started already
-        if (!waitUntilPrepared(window)) {
+        if (!benchsupport::waitUntilPrepared(window)) {
             std::cerr << "print of " << photo.toStdString() << " not prepared\n";
             return 1;
         }

@@ -1,16 +1,22 @@
 #pragma once
 // What the benchmark programs share: the process set up as the application's main sets it up,
-// the run of the registered benchmarks, and the kernel's view of the process's memory.
+// the run of the registered benchmarks, the kernel's view of the process's memory, and the wait
+// for a print window's print.
 
+#include "engine/window_vexa.h"
 #include "platform/picture/memory_tuning.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <optional>
 #include <string>
 
@@ -62,6 +68,34 @@ inline long statusKb(const char* field)
         if (line.rfind(key, 0) == 0)
             return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return -1;
+}
+
+// The process's resident memory (what the kernel counts) and the heap blocks it has in use, in MB.
+struct Memory {
+    double resident = 0;
+    double heapInUse = 0;
+};
+
+// Runs the event loop for a while (repaints, deferred deletes), then reads the memory.
+inline Memory settledMemory(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return {statusKb("VmRSS") / 1024.0, double(mallinfo2().uordblks) / (1024.0 * 1024.0)};
+}
+
+// Runs the event loop until a print window's engine has prepared its print (at most two minutes);
+// true when the window then shows, shaped.
+inline bool waitUntilPrepared(WindowVexa& window)
+{
+    const QDeadlineTimer deadline(120000);
+    while (window.engineState() != PrintJob::kNotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return window.isVisible() && window.hasShape();
 }
 
 // Starts a new peak: the kernel's high-water mark (VmHWM) drops to what is resident now.

@@ -12,7 +12,7 @@ packages=(
   weston qt6-wayland openbox xfwm4 xfconf wmctrl mutter
   desktop-file-utils shared-mime-info
   dbus-x11 fonts-dejavu-core fonts-dejavu-extra
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libmpg123-dev libpulse-dev pulseaudio pulseaudio-utils
 )
 case "${1:-}" in
   "") ;;

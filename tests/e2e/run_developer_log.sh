@@ -63,8 +63,8 @@ session() { # name, then the logging rules ("" for the default ones)
   [ "$exit_code" = 0 ] || fail "$1: exit code $exit_code after SIGTERM"
 }
 
-# Refused files only: a print would also play its sound, and with no sound server on this machine
-# Qt Multimedia says so on standard error, which is no matter of the picture decoders.
+# Refused files only: what a print leaves on the terminal (nothing, with or without a sound
+# server) is the sounds' own check (run_sounds.sh).
 echo "== refused files: their messages, and nothing on standard error"
 unset QT_LOGGING_RULES
 app_err=$artifacts/kelvara-quiet.err

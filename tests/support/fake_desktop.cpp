@@ -1,5 +1,7 @@
 #include "fake_desktop.h"
 
+#include "platform/desktop/sound.h"
+
 namespace testsupport {
 
 namespace {
@@ -59,9 +61,9 @@ void FakeDesktop::beep()
         onShown(shown.back());
 }
 
-void FakeDesktop::playSound(const QString& path, int volume)
+void FakeDesktop::playSound(const platform::Sound& sound)
 {
-    shown.push_back({Shown::Sound, path, {}, {}, volume});
+    shown.push_back({Shown::Sound, sound.path, {}, {}, sound.volume});
     if (onShown)
         onShown(shown.back());
 }

@@ -36,7 +36,7 @@ public:
     std::optional<QString> chooseSaveFile(const platform::FileDialog& dialog) override;
     std::optional<QString> chooseFolder(const platform::FileDialog& dialog) override;
     void beep() override;
-    void playSound(const QString& path, int volume) override;
+    void playSound(const platform::Sound& sound) override;
     void openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
     platform::RevealResult revealInFileManager(const QString& path) override;

@@ -76,8 +76,11 @@ LogCapture::~LogCapture()
 
 QList<LogCapture::Line> LogCapture::lines() const
 {
+    // A list of its own, copied under the lock: one that shared its array with the record would
+    // be detached, or moved from by a worker's next line, with nothing the thread checks can see
+    // ordering the two.
     const QMutexLocker guard(&gLock);
-    return gLines;
+    return QList<Line>(gLines.cbegin(), gLines.cend());
 }
 
 bool LogCapture::has(const char* category, QtMsgType type, const QStringList& fragments) const

@@ -122,7 +122,7 @@ platform::Sound sound(Snd which)
     platform::Sound snd;
     const QString path = resourcePath(fileName);
     if (!path.isEmpty() && platform::looksLikeMp3(path))
-        snd = platform::Sound{path};
+        snd = platform::Sound(path); // decoded at its first play
     else
         qCDebug(lcResources, "bundle sound not loaded: %s: missing, or no MP3 data",
                 path.isEmpty() ? fileName : qUtf8Printable(path));

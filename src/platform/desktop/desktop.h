@@ -15,6 +15,8 @@ class QWidget;
 
 namespace platform {
 
+struct Sound;
+
 enum class DialogButton { Action, Cancel, Alternate, None };
 
 // A modal message dialog with up to three buttons. An empty caption means the platform's own.
@@ -57,8 +59,9 @@ public:
     virtual std::optional<QString> chooseSaveFile(const FileDialog& dialog) = 0;
     virtual std::optional<QString> chooseFolder(const FileDialog& dialog) = 0;
     virtual void beep() = 0;
-    // Plays a sound file at a volume from 0 to 100; silence where there is no audio device.
-    virtual void playSound(const QString& path, int volume) = 0;
+    // Plays a sound at its volume (0 to 100) and returns at once; silence where there is no sound
+    // server, or when its file does not decode.
+    virtual void playSound(const Sound& sound) = 0;
     virtual void openUrl(const QUrl& url) = 0;
     // Opens a file with the user's default application. False when nothing could open it.
     virtual bool openFile(const QString& path) = 0;

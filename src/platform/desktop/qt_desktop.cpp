@@ -2,10 +2,10 @@
 
 #include "platform/base/run_instance.h"
 #include "platform/desktop/desktop_log.h"
+#include "platform/desktop/sound.h"
 #include "platform/desktop/window_stack.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,8 +21,9 @@ namespace platform {
 
 namespace {
 
-// Not destroyed by the exit handlers: the services own sound players, QObjects that must not
-// outlive Qt (see RunInstance). The application releases them before QApplication goes.
+// Not destroyed by the exit handlers: the services own the sound player, a thread with its
+// streams, which must not outlive Qt (see RunInstance). The application releases them before
+// QApplication goes.
 RunInstance<Desktop>& installed()
 {
     static RunInstance<Desktop> services;
@@ -164,25 +164,10 @@ void QtDesktop::beep()
     QApplication::beep();
 }
 
-void QtDesktop::playSound(const QString& path, int volume)
+void QtDesktop::playSound(const Sound& sound)
 {
-    // One player per sound; it deletes itself when it has finished or failed, so a missing
-    // audio device is silence, never an error or a hang.
-    auto* player = new QMediaPlayer(&m_owner);
-    auto* output = new QAudioOutput(player);
-    output->setVolume(float(std::clamp(volume, 0, 100)) / 100.0f);
-    player->setAudioOutput(output);
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
-            player->deleteLater();
-    });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player,
-                     [player, path](QMediaPlayer::Error, const QString& reason) {
-                         qCDebug(lcDesktop, "sound not played: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
-                         player->deleteLater();
-                     });
-    player->setSource(QUrl::fromLocalFile(path));
-    player->play();
+    // Decoded, connected and played on the player's thread: the caller never waits.
+    m_sounds.play(sound.clip, sound.volume);
 }
 
 void QtDesktop::openUrl(const QUrl& url)

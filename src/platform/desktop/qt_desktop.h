@@ -1,16 +1,13 @@
 #pragma once
-// The desktop services on Qt: QMessageBox, QFileDialog, QApplication::beep, Qt Multimedia,
+// The desktop services on Qt: QMessageBox, QFileDialog, QApplication::beep, the sound player,
 // QDesktopServices and the freedesktop file-manager interface on the session bus.
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/sound_player.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <vector>
-
-class QMediaPlayer;
-class QAudioOutput;
 
 namespace platform {
 
@@ -25,13 +22,13 @@ public:
     std::optional<QString> chooseSaveFile(const FileDialog& dialog) override;
     std::optional<QString> chooseFolder(const FileDialog& dialog) override;
     void beep() override;
-    void playSound(const QString& path, int volume) override;
+    void playSound(const Sound& sound) override;
     void openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
     RevealResult revealInFileManager(const QString& path) override;
 
 private:
-    QObject m_owner; // parent of the sound players
+    SoundPlayer m_sounds;
 };
 
 } // namespace platform

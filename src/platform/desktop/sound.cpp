@@ -1,15 +1,20 @@
 #include "platform/desktop/sound.h"
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/sound_clip.h"
 
 #include <QFile>
 
 namespace platform {
 
+Sound::Sound(const QString& file) : path(file), clip(std::make_shared<const SoundClip>(file))
+{
+}
+
 void Sound::play() const
 {
     if (!isNull())
-        desktop().playSound(path, volume);
+        desktop().playSound(*this);
 }
 
 bool looksLikeMp3(const QString& path)
