@@ -5,10 +5,6 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/sound_player.h"
 
-#include <QPointer>
-
-#include <vector>
-
 namespace platform {
 
 class QtDesktop final : public Desktop {
