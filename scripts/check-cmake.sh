@@ -2,8 +2,9 @@
 # The CMake builds that users and packagers run besides ours, checked cheaply:
 #  - CMake's default generator (Make), which, unlike Ninja, makes no output folders of its own:
 #    one test program, with its moc step, is enough to see that every step has its folder;
-#  - the packagers' switch -DBUILD_TESTING=OFF: the program alone, without Qt's Test module, with
-#    no tests and no warning from CMake.
+#  - the packagers' switch -DBUILD_TESTING=OFF configures the program alone, without Qt's Test
+#    module, with no tests and no warning from CMake (the end-to-end check of the update offer
+#    builds so).
 # Build folders: build-make and build-packaged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,4 +33,4 @@ if cmake --build build-packaged --target help 2>/dev/null | grep -Eq '_test_|ben
   echo "check-cmake: test or benchmark targets with the tests off" >&2
   exit 1
 fi
-echo "check-cmake: Make builds a test program; BUILD_TESTING=OFF builds the program alone"
+echo "check-cmake: Make builds a test program; BUILD_TESTING=OFF configures the program alone"

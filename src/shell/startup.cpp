@@ -74,7 +74,7 @@ void placeMainWindow()
     const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
     // Four empty fields are how the preference file keeps a place never set (the window was
     // never dragged or clicked): like an empty text, it leaves the window where its layout puts it.
-    if (field(0).isEmpty() && field(1).isEmpty() && field(2).isEmpty() && field(3).isEmpty())
+    if (fields.size() == 4 && std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.isEmpty(); }))
         return;
     const QPoint saved(platform::truncToInt(platform::val(field(0))), platform::truncToInt(platform::val(field(1))));
     Window1& w = Window1::instance();

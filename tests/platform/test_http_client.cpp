@@ -30,9 +30,10 @@ struct Outcome {
                              headers = h;
                              body = b;
                          });
-        QObject::connect(&client, &HTTPSocket::error, &client, [this](HttpFailure f, const QString&) {
+        QObject::connect(&client, &HTTPSocket::error, &client, [this](HttpFailure f, const QString& d) {
             ++errors;
             failure = f;
+            detail = d;
         });
     }
     int total() const { return pages + errors; }
@@ -44,6 +45,7 @@ struct Outcome {
     platform::InternetHeaders headers;
     QByteArray body;
     std::optional<HttpFailure> failure;
+    QString detail;
 };
 
 QByteArray replyOfTotalSize(qsizetype total)
@@ -197,6 +199,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return outcome.total() == i; }, 5000));
             QCOMPARE(server.connections(), i);
             QVERIFY(*outcome.failure == HttpFailure::ConnectionFailed || *outcome.failure == HttpFailure::BadReply);
+            QVERIFY2(!outcome.detail.isEmpty(), "a failure without its reason");
         }
         QCOMPARE(outcome.errors, requests);
         QTest::qWait(100);

@@ -8,14 +8,23 @@
 #include "log_capture.h"
 #include "platform/desktop/qt_desktop.h"
 #include "platform/desktop/sound.h"
+#include "platform/desktop/sound_clip.h"
+#include "platform/desktop/sound_player.h"
 #include "pulse_server.h"
 #include "stderr_capture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +36,27 @@ int countLines(const testsupport::LogCapture& log, const QString& fragment)
     for (const testsupport::LogCapture::Line& line : log.lines())
         count += line.message.contains(fragment) ? 1 : 0;
     return count;
+}
+
+// How long a recording holds a sound, to the hundredth of a second: from the first to the last
+// hundredth whose level, the hum taken away, is above 400 (-38 dBFS).
+double audibleSeconds(const QByteArray& recording)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(recording.constData());
+    constexpr qsizetype kHundredth = testsupport::PulseServer::kRecordingRate / 100;
+    const qsizetype hundredths = recording.size() / 2 / kHundredth;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype h = 0; h < hundredths; ++h) {
+        double energy = 0;
+        for (qsizetype i = h * kHundredth; i < (h + 1) * kHundredth; ++i)
+            energy += std::pow(double(samples[i]) - samples[0], 2);
+        if (std::sqrt(energy / double(kHundredth)) <= 400)
+            continue;
+        first = first < 0 ? h : first;
+        last = h;
+    }
+    return first < 0 ? 0.0 : double(last + 1 - first) / 100;
 }
 
 } // namespace
@@ -115,6 +145,38 @@ private slots:
         QCOMPARE(m_log->passedOn(), QString());
     }
 
+    // The end of a sound is heard: the chime, whose end is its fading ring, lasts as long as the
+    // same samples played by PulseAudio's own player (closing a stream at once when its last
+    // samples have gone to the server cut off about 80 ms).
+    void heardToItsEnd()
+    {
+        QVERIFY(startServer());
+        const QString chime = QStringLiteral(KELVARA_SOURCE_DIR "/assets/sounds/bonus-2.mp3");
+        const platform::SoundClip clip(chime);
+        const platform::DecodedAudio& audio = clip.samples();
+        QVERIFY(!audio.isEmpty());
+
+        QVERIFY(m_server->startRecording());
+        QProcess pacat;
+        pacat.start(QStringLiteral("pacat"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                                              QStringLiteral("--rate=%1").arg(audio.sampleRate),
+                                              QStringLiteral("--channels=%1").arg(audio.channels)});
+        QVERIFY(pacat.waitForStarted());
+        pacat.write(audio.samples);
+        pacat.closeWriteChannel();
+        QVERIFY(pacat.waitForFinished(10000));
+        QTest::qWait(500);
+        const double played = audibleSeconds(m_server->stopRecording());
+
+        QVERIFY(m_server->startRecording());
+        play(chime, 100);
+        QTest::qWait(2000);
+        const double heard = audibleSeconds(m_server->stopRecording());
+        // Longer is no fault: a busy machine may feed the stream late, which stretches it.
+        QVERIFY2(played > 0.5 && heard >= played - 0.04,
+                 qPrintable(QStringLiteral("heard for %1 s, PulseAudio's player for %2 s").arg(heard).arg(played)));
+    }
+
     void undecodableIsSilentAndTriedOnce()
     {
         QVERIFY(startServer());
@@ -134,10 +196,36 @@ private slots:
         const testsupport::StderrCapture terminal;
         m_server->stop();
         QTest::qWait(4000);
+        const int before = countLines(*m_log, QStringLiteral("no sound server"));
         play(m_motor, 100);
-        QTRY_VERIFY_WITH_TIMEOUT(countLines(*m_log, QStringLiteral("no sound server")) == 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(countLines(*m_log, QStringLiteral("no sound server")) == before + 1, 5000);
         QCOMPARE(m_log->passedOn(), QString());
         QCOMPARE(terminal.text(), QByteArray());
+    }
+
+    // The thread held where it cannot be interrupted (here a sound file that cannot be read yet, a
+    // pipe nobody writes, as on a stalled network folder; in Qt's audio output, a stream whose
+    // server went away while it was set up): closing does not wait for it.
+    void closesWithoutWaitingForAStuckThread()
+    {
+        const QString stalled = m_folder.filePath(QStringLiteral("stalled.mp3"));
+        QCOMPARE(::mkfifo(QFile::encodeName(stalled).constData(), 0600), 0);
+        QElapsedTimer closing;
+        {
+            platform::QtDesktop services;
+            services.playSound(platform::Sound(stalled));
+            QTest::qWait(200);
+            closing.start();
+        }
+        const qint64 closed = closing.elapsed();
+        QVERIFY2(closed < 3000, qPrintable(QStringLiteral("closing took %1 ms").arg(closed)));
+        QVERIFY(platform::SoundPlayer::anyLeftBehind());
+        QVERIFY(m_log->has(kDesktop, QtDebugMsg, {QStringLiteral("sound thread did not end")}));
+        // Let the thread go: it finds nothing to play and ends.
+        const int writer = ::open(QFile::encodeName(stalled).constData(), O_WRONLY);
+        QVERIFY(writer >= 0);
+        ::close(writer);
+        QTRY_VERIFY(m_log->has(kDesktop, QtDebugMsg, {stalled}));
     }
 
     void closesWhilePlaying()

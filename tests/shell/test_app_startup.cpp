@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("left only") << "120,,," << false << QPoint(120, 0);
         QTest::newRow("size only") << ",,256,256" << false << QPoint(0, 0);
         QTest::newRow("no numbers") << "x,y,," << false << QPoint(0, 0);
+        QTest::newRow("two commas") << ",," << false << QPoint(0, 0);
+        QTest::newRow("five empty fields") << ",,,," << false << QPoint(0, 0);
         QTest::newRow("saved bounds") << "120,340,256,256" << false << QPoint(120, 340);
         QTest::newRow("negative") << "-40,12,256,256" << false << QPoint(-40, 12);
         QTest::newRow("partly off screen") << "-200,-100,256,256" << false << QPoint(-200, -100);
@@ -87,15 +89,26 @@ private slots:
         globals::applySettingDefaults();
         globals::gwindPos = windPos;
         preferences::CreatePref();
-        if (windPos.isEmpty()) // a first launch: no file, so no saved position
-            platform::preferencesFolder().child(globals::g_prefname).remove();
+        const QString file = platform::preferencesFolder().child(globals::g_prefname).absolutePath();
+        if (windPos.isEmpty()) { // a first launch: no file, so no saved position
+            QVERIFY(QFile::remove(file));
+        } else { // the text as a file edited by hand may hold it, not only as the program writes it
+            QFile prefs(file);
+            QVERIFY(prefs.open(QIODevice::ReadOnly));
+            QByteArray text = prefs.readAll();
+            prefs.close();
+            const qsizetype from = text.indexOf("<windPos>") + 9;
+            text.replace(from, text.indexOf("</windPos>") - from, windPos.toUtf8());
+            QVERIFY(prefs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            prefs.write(text);
+        }
         const QPoint layoutPlace = Window1::instance().pos();
         shelltest::resetShell();
 
         App app;
         app.setExitOnQuit(false);
         app.Event_Open();
-        QCOMPARE(globals::gwindPos, windPos.isEmpty() ? QString() : windPos.section(',', 0, 3));
+        QCOMPARE(globals::gwindPos, windPos);
         QCOMPARE(Window1::instance().pos(), keepsLayoutPlace ? layoutPlace : expected);
     }
 

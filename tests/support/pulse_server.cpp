@@ -12,6 +12,8 @@
 #include <csignal>
 #include <functional>
 
+#include <sys/prctl.h>
+
 namespace testsupport {
 
 namespace {
@@ -48,10 +50,18 @@ void end(QProcess& process, int signal)
     }
 }
 
+// The server, the hum and the recorder go with the test, also with one that crashes or is killed.
+void endsWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 } // namespace
 
 PulseServer::PulseServer()
 {
+    for (QProcess* process : {&m_daemon, &m_hum, &m_recorder})
+        endsWithThisProcess(*process);
     QDir().mkpath(runtimeFolder(m_folder) + QStringLiteral("/pulse"));
     QFile::setPermissions(runtimeFolder(m_folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString config = m_folder.filePath(QStringLiteral("client.conf"));

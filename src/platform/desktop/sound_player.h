@@ -10,49 +10,38 @@
 // its own goes to no terminal (the developer log, "kelvara.desktop", says why a sound was silent).
 //
 // The sounds asked for pass to the thread under this object's lock; Qt's event queue carries only
-// a knock (a queued signal that holds nothing), so the thread checks see every hand-over.
+// a knock (a queued call that holds nothing), so the thread checks see every hand-over.
 
-#include <QObject>
-#include <QThread>
-
-#include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace platform {
 
 class SoundClip;
 
-class SoundPlayer : public QObject {
-    Q_OBJECT
+class SoundPlayer {
 public:
     SoundPlayer();
-    // Stops what still plays and ends the thread.
-    ~SoundPlayer() override;
+    // Stops what still plays and ends the thread. A thread that does not end within half a second
+    // (stuck inside Qt's audio output, which waits without a limit for a stream on a sound server
+    // that went away while the stream was being set up) is left behind with what it uses, so that
+    // quitting never waits for it; the end of the process ends it.
+    ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     // Returns at once; the thread starts with the first sound. Volume from 0 to 100.
     void play(std::shared_ptr<const SoundClip> clip, int volume);
 
-signals:
-    void knocked(QPrivateSignal);
+    // Whether a player's thread was left behind. It may hold the audio library's locks, and that
+    // library's own clean-up at the end of the process would then abort: such a process ends
+    // without the clean-up (std::_Exit) once the program's own has been done.
+    static bool anyLeftBehind();
 
 private:
-    struct Request {
-        std::shared_ptr<const SoundClip> clip;
-        int volume = 100;
-    };
-    // On the thread, at each knock: plays what waits, or, once stopping, ends every stream.
-    void takeRequests();
-    void playOnThread(const SoundClip& clip, int volume);
-
-    QThread m_thread;
-    std::unique_ptr<QObject> m_streams; // lives on the thread: the parent of what plays
-    std::mutex m_lock;
-    std::deque<Request> m_waiting; // under m_lock
-    std::atomic<bool> m_stopping{false};
+    struct Line; // the thread, its streams and the sounds waiting for it
+    static std::vector<Line*>& leftBehind();
+    std::unique_ptr<Line> m_line;
 };
 
 } // namespace platform

@@ -198,7 +198,7 @@ void TcpConnector::succeed()
     emit connected();
 }
 
-void TcpConnector::fail(const QString& reason)
+void TcpConnector::fail(QString reason)
 {
     m_addresses.clear();
     emit failed(reason);

@@ -52,7 +52,7 @@ private:
     void connectionSettled();
     void noteFailure(int error);
     void succeed();
-    void fail(const QString& reason);
+    void fail(QString reason); // a copy: what it is given may be cleared by the failure it reports
     void stopWatching();
 
     QList<QHostAddress> m_addresses;
