@@ -5,10 +5,15 @@
 e2e_lib=$(readlink -f "${BASH_SOURCE[0]}")
 
 step() { echo "== $*"; }
-# On failure, a session that keeps the program's standard error in a file (its name in app_err)
-# shows the end of it: what the program said before it went wrong, or why it aborted.
+# On failure, what the last wait that gave up read at its last polls (see wait_until), and, for
+# a session that keeps the program's standard error in a file (its name in app_err), the end of
+# it: what the program said before it went wrong, or why it aborted.
 fail() {
   echo "FAIL: $*"
+  if [ -n "${work:-}" ] && [ -s "$work/last-polls" ]; then
+    echo "-- the last wait that gave up: $(<"$work/last-polls")"
+    echo "--"
+  fi
   if [ -n "${app_err:-}" ] && [ -s "$app_err" ]; then
     echo "-- the last lines of the program's standard error ($app_err):"
     tail -n 40 "$app_err"
@@ -133,40 +138,96 @@ e2e_run_session() { # extra arguments...
 }
 
 shot() { sleep 0.3; import -window root "$artifacts/$1.png"; }
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-wait_window() { # name, seconds
-  local w
-  for _ in $(seq 1 $(( $2 * 10 ))); do w=$(window "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
-  return 1
-}
-# Polls a command (with its arguments) until it succeeds; false when it still fails after seconds.
+# Polls a command (with its arguments) until it succeeds; false when it still fails after seconds
+# (as many polls as tenths of a second, a tenth apart: on a busy machine they take longer). What
+# the failed polls read is kept for the failure that follows (fail shows the last ten): a polled
+# command says it in reading, a check_within check in problem; else its exit status stands.
 wait_until() { # seconds command...
-  local tries=$(($1 * 10))
+  local tries=$(($1 * 10)) start=${EPOCHREALTIME/[.,]/} count=0 status ms line
+  local -a polls=()
   shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-# Polls a check until it passes; a check that fails says why in problem, which fail then shows.
-check_within() { # seconds check args...
-  problem="$2 $3"
-  wait_until "$@" || fail "$problem"
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-# Waits until a window has kept its place and size for half a second (a print window grows to its
-# place when it opens).
-wait_still() { # window seconds
-  local now last="" same=0
-  for _ in $(seq 1 $(($2 * 10))); do
-    now=$(xdotool getwindowgeometry "$1" 2>/dev/null) || return 1
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 5 ] && return 0
-    else
-      same=0; last=$now
-    fi
+  for _ in $(seq 1 "$tries"); do
+    reading='' problem=''
+    "$@" && { polls_forget; return 0; }
+    status=$?
+    count=$((count + 1))
+    ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
+    printf -v line '%d.%03d s: %s' $((ms / 1000)) $((ms % 1000)) "${reading:-${problem:-status $status}}"
+    polls+=("$line")
+    [ "${#polls[@]}" -le 10 ] || polls=("${polls[@]:1}")
+    polls_keep "$*: $count polls failed; the last ${#polls[@]}, at their time into the wait:" "${polls[@]}"
     sleep 0.1
   done
   return 1
+}
+# The readings of the polls that failed, kept in the work folder: a wait may run in a command
+# substitution, whose variables its caller never sees.
+polls_keep() { # heading, polls...
+  [ -n "${work:-}" ] || return 0
+  { printf '%s\n' "$1"; shift; printf '  %s\n' "$@"; } >"$work/last-polls"
+}
+polls_forget() { [ -z "${work:-}" ] || : >"$work/last-polls"; }
+# Polls a check until it passes; a check that fails says why in problem, which fail then shows.
+check_within() { # seconds check args...
+  wait_until "$@" || fail "${problem:-$2 $3}"
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# A window as a failure names it: id, name, place and map state, read now.
+window_label() { # window
+  xwininfo -id "$1" 2>/dev/null | awk -v id="$1" '
+    /^xwininfo: Window id:/ { sub(/^xwininfo: Window id: [^ ]+ */, ""); name = $0 }
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } /Map State:/ { state = $NF }
+    END { if (state == "") print id " (no such window)"; else print id " " name " " w "x" h "+" x "+" y " " state }'
+}
+# The first window on the screen whose name matches (xdotool reads the name once it has found
+# the window viewable: Qt names a new window after the program until it gets its title).
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+window_shown() { # name
+  found=$(window "$1")
+  reading="on the screen and named /$1/: ${found:-none}"
+  [ -n "$found" ] && echo "$found"
+}
+window_gone() { # name
+  found=$(window "$1")
+  reading="on the screen and named /$1/: ${found:-none}"
+  [ -z "$found" ]
+}
+wait_window() { wait_until "$2" window_shown "$1"; } # name, seconds
+wait_gone() { wait_until "$2" window_gone "$1"; }    # name, seconds
+# The program's message boxes on the screen, one id a line: its windows named as the program
+# (xdotool matches names without regard to case), but for the main window, named "kelvara".
+message_boxes() { # main window
+  { xdotool search --onlyvisible --name '^Kelvara$' 2>/dev/null || true; } | { grep -vx "$1" || true; }
+}
+# Polled: message boxes are on the screen (printed); and a box (or any, given none) is gone.
+message_shown() { # main window
+  found=$(message_boxes "$1")
+  reading="message boxes on the screen (the main window $1 aside): ${found:-none}"
+  reading=${reading//$'\n'/ }
+  [ -n "$found" ] && echo "$found"
+}
+message_gone() { # box ("" for any), main window
+  message_shown "$2" >/dev/null || return 0
+  [ -n "$1" ] && ! grep -qx "$1" <<<"$found"
+}
+# Waits until a window has kept its place and size for half a second (a print window grows to its
+# place when it opens).
+wait_still() { # window seconds
+  still_last='' still_same=0
+  wait_until "$2" kept_still "$1"
+}
+kept_still() { # window
+  local now
+  now=$(xdotool getwindowgeometry "$1" 2>/dev/null) || { reading="$1: no such window"; return 1; }
+  now=${now//$'\n'/ }
+  if [ "$now" = "$still_last" ]; then
+    still_same=$((still_same + 1))
+  else
+    still_same=0; still_last=$now
+  fi
+  reading="$1: $now (the same for $still_same polls)"
+  [ "$still_same" -ge 5 ]
 }
 # The program's popup menus on the screen: its windows that no window manager takes in
 # (override-redirect), but for the flash overlays over the whole screen.
@@ -182,33 +243,28 @@ popup_menus() {
   return 0
 }
 # Waits until count popup menus are on the screen (a menu and its open submenus).
-wait_menus() { # count seconds
-  local n
-  for _ in $(seq 1 $(($2 * 10))); do
-    n=$(popup_menus | wc -l)
-    [ "$n" -eq "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+wait_menus() { wait_until "$2" menus_shown "$1"; } # count seconds
+menus_shown() { # count
+  local menus
+  menus=$(popup_menus)
+  reading="popup menus on the screen: ${menus:-none}"
+  reading=${reading//$'\n'/ }
+  [ "$(grep -c . <<<"$menus")" -eq "$1" ]
 }
-wait_gone() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do [ -z "$(window "$1")" ] && return 0; sleep 0.1; done
-  return 1
-}
-wait_file() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
+wait_file() { wait_until "$2" file_written "$1"; } # file seconds
+file_written() { # file
+  if [ -e "$1" ]; then reading="$1: $(wc -c <"$1") bytes"; else reading="$1: missing"; fi
+  [ -s "$1" ]
 }
 # Waits for a process to end; its exit code in exit_code. False when it is still running.
-wait_exit() { # pid seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      exit_code=0; wait "$1" || exit_code=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+wait_exit() { wait_until "$2" process_ended "$1"; } # pid seconds
+process_ended() { # pid
+  if kill -0 "$1" 2>/dev/null; then
+    reading="process $1 still runs: $(ps -o args= -p "$1" 2>/dev/null)"
+    return 1
+  fi
+  exit_code=0
+  wait "$1" || exit_code=$?
 }
 centre_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; }
 # Right-clicks a print window with Ctrl and Shift held: its menu then offers "Develop now".

@@ -42,24 +42,26 @@ size_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x${H
 # The main window: the program's 256 x 256 window named as the program (the flash overlays may
 # carry the same name).
 main_window() {
-  local id
+  local id size seen=""
   for id in $(xdotool search --onlyvisible --name '^kelvara$' 2>/dev/null); do
-    [ "$(size_of "$id")" = 256x256 ] && { echo "$id"; return 0; }
+    size=$(size_of "$id")
+    [ "$size" = 256x256 ] && { echo "$id"; return 0; }
+    seen+=" $id $size"
   done
+  reading="on the screen and named /^kelvara$/, none 256x256:${seen:- none}"
   return 1
 }
-wait_main() {
-  for _ in $(seq 1 $(($1 * 10))); do main_window && return 0; sleep 0.1; done
-  return 1
-}
+wait_main() { wait_until "$1" main_window; }
 # A flash overlay on the screen: a window of the program's over the whole screen that no window
 # manager manages (mutter keeps one of its own there, under every window).
 flash_overlay() {
-  local id
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ && / 1280x900\+0\+0 / {print $1}'); do
+  local id whole
+  whole=$(xwininfo -root -children | awk '$1 ~ /^0x/ && / 1280x900\+0\+0 / {print $1}')
+  for id in $whole; do
     viewable "$id" && xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
       xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"kelvara"' && { echo "$id"; return 0; }
   done
+  reading="over the whole screen, none of them the program's overlay on the screen: $(echo ${whole:-none})"
   return 1
 }
 # The managed windows a taskbar (TASKBAR) or a pager (PAGER) shows.
@@ -166,14 +168,12 @@ check_lists "with the main window"
 echo "== $wm: a photo handed over by a second launch"
 "$prefix/bin/kelvara" "$work/photo.jpg" >"$artifacts/kelvara-second.log" 2>&1 ||
   fail "the second launch failed"
-overlay=
-for _ in $(seq 1 150); do overlay=$(flash_overlay) && break; sleep 0.1; done
-[ -n "$overlay" ] || fail "no flash overlay seen"
+overlay=$(wait_until 15 flash_overlay) || fail "no flash overlay seen"
 check_lists "during the flash"
 shot 02-flash
 print=$(wait_window '^photo\.jpg$' 30) || fail "no print window on the desktop looked at"
-for _ in $(seq 1 100); do flash_overlay >/dev/null || break; sleep 0.1; done
-flash_overlay >/dev/null && fail "the flash does not end"
+no_flash_overlay() { ! overlay=$(flash_overlay) || { reading="the flash overlay $(window_label "$overlay")"; return 1; }; }
+wait_until 10 no_flash_overlay || fail "the flash does not end"
 wait_still "$print" 10 || fail "the print window does not come to rest"
 shot 03-main-window-and-print
 check_on_every_desktop "$main" "the main window"

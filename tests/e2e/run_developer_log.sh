@@ -29,27 +29,24 @@ e2e_desktop
 
 # The main window, titled "kelvara": a search for it finds the messages' "Kelvara" as well, and a
 # refused file's message may be up as soon as the main window is.
-main_window() {
-  local w
-  for _ in $(seq 1 150); do
-    for w in $(xdotool search --onlyvisible --name '^kelvara$' 2>/dev/null); do
-      [ "$(xdotool getwindowname "$w")" = kelvara ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
+main_window() { wait_until 15 main_shown; }
+main_shown() {
+  local w name seen=""
+  for w in $(xdotool search --onlyvisible --name '^kelvara$' 2>/dev/null); do
+    name=$(xdotool getwindowname "$w")
+    [ "$name" = kelvara ] && { echo "$w"; return 0; }
+    seen+=" $w \"$name\""
   done
+  reading="on the screen and named /^kelvara$/ without regard to case:${seen:- none}"
   return 1
 }
-# A message box: titled as the main window (names match without regard to case), but not it.
-message_box() { { xdotool search --onlyvisible --name '^Kelvara$' 2>/dev/null || true; } | { grep -vx "$main" || true; }; }
 refused() { # screenshot name: waits for the refusal's message, photographs it, answers it
-  local box=""
-  for _ in $(seq 1 300); do box=$(message_box); [ -n "$box" ] && break; sleep 0.1; done
-  [ -n "$box" ] || fail "$1: no message for the refused file"
+  local box
+  box=$(wait_until 30 message_shown "$main") || fail "$1: no message for the refused file"
   shot "$1"
   xdotool key Return
   # The next refused file may show its own message at once: this one has to go.
-  for _ in $(seq 1 100); do message_box | grep -qx "$box" || return 0; sleep 0.1; done
-  fail "$1: the message is still shown"
+  wait_until 10 message_gone "$box" "$main" || fail "$1: the message is still shown"
 }
 session() { # name, then the logging rules ("" for the default ones)
   app_err=$artifacts/kelvara-$1.log

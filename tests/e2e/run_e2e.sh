@@ -81,8 +81,7 @@ xdotool key ctrl+q
 sleep 0.8
 shot 09-quit-question
 xdotool key Return
-for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "still running after quit"
+wait_exit "$app" 10 || fail "still running after quit"
 grep -q '<DefaultSaveState>yes</DefaultSaveState>' "$prefs" || fail "preference not saved: $(cat "$prefs")"
 grep -q '<windPos>' "$prefs" || fail "no windPos"
 

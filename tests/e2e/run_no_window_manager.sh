@@ -59,24 +59,39 @@ stack() { xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'; }
 # Every window whose name is exactly this (letter case counts), mapped or not.
 all_named() { xwininfo -root -children | awk -v name="\"$1\":" '$1 ~ /^0x/ && $2 == name {print $1}'; }
 viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
-named() {
-  local id
-  for id in $(all_named "$1"); do viewable "$id" && { echo "$id"; return 0; }; done
+name_of() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* //p'; }
+# The topmost window on the screen named exactly this. Qt names a window it makes after the
+# program ("Kelvara") until it gives it its title, just before it maps it: the splash is listed
+# as "Kelvara" for a moment. So the name counts as read once the window is found on the screen;
+# a listing read before may show the name it had before it was mapped.
+named() { # name
+  local id now list seen=()
+  for id in $(all_named "$1"); do
+    if ! viewable "$id" 2>/dev/null; then
+      seen+=("$id not on the screen")
+      continue
+    fi
+    now=$(name_of "$id")
+    [ "$now" = "\"$1\"" ] && { echo "$id"; return 0; }
+    seen+=("$id on the screen, named ${now:-nothing} by then")
+  done
+  list="none"
+  [ ${#seen[@]} -eq 0 ] || printf -v list '%s; ' "${seen[@]}"
+  reading="no window on the screen named \"$1\"; listed so: ${list%; }"
   return 1
 }
-wait_named() { # name, seconds
-  for _ in $(seq 1 $(($2 * 10))); do named "$1" && return 0; sleep 0.1; done
-  return 1
-}
+wait_named() { wait_until "$2" named "$1"; } # name, seconds
 # The windows on the screen, one line each: id, name and geometry.
 on_screen() {
   local id
   for id in $(stack); do viewable "$id" && xwininfo -root -children | grep -F "$id "; done || true
 }
-above() { # window, window: the first lies above the second
-  local a b
-  a=$(stack | grep -n -x "$1" | cut -d: -f1)
-  b=$(stack | grep -n -x "$2" | cut -d: -f1)
+above() { # window, window: the first lies above the second (in one reading of the stack)
+  local order a b
+  order=$(stack)
+  a=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+  b=$(grep -n -x "$2" <<<"$order" | cut -d: -f1)
+  reading="$1 ${a:+at }${a:-not} in the stack, $2 ${b:+at }${b:-not}; top first: $(echo $order)"
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
 }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -99,10 +114,11 @@ pointer_over_both() {
 # The box is raised again once the main window is on the screen: polled, as the X server
 # restacks when it gets to the request.
 check_box_over_main() { # box, main window, what the box is
-  wait_until 5 above "$1" "$2" || fail "$3 lies under the main window: $(stack | tr '\n' ' ')"
+  wait_until 5 above "$1" "$2" ||
+    fail "$3 lies under the main window: $3 $(window_label "$1"), the main window $(window_label "$2"); the stack, top first: $(stack | tr '\n' ' ')"
   local hit
   hit=$(pointer_over_both "$1" "$2") || fail "$3 does not overlap the main window; nothing to check"
-  [ "$hit" = "$1" ] || fail "a click on $3 where it overlaps the main window goes to $hit"
+  [ "$hit" = "$1" ] || fail "a click on $3 where it overlaps the main window goes to $(window_label "$hit"), not to $(window_label "$1")"
 }
 
 echo "== launch with a photo Kelvara cannot read"
@@ -117,8 +133,8 @@ sleep 0.5
 shot 01-message-over-main-window
 check_box_over_main "$box" "$main" "the message about the photo"
 xdotool key Return
-for _ in $(seq 1 50); do viewable "$box" 2>/dev/null || break; sleep 0.1; done
-viewable "$box" 2>/dev/null && fail "the message stays after OK"
+off_screen() { ! viewable "$1" 2>/dev/null || { reading=$(window_label "$1"); return 1; }; }
+wait_until 5 off_screen "$box" || fail "the message stays after OK"
 
 echo "== Window > Bring all windows to front"
 before=$(on_screen)

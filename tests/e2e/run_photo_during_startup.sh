@@ -39,7 +39,12 @@ wm_out=$work/wm.out
 "$build/tests/e2e/e2e_late_window_manager" >"$wm_out" 2>"$artifacts/window-manager.log" &
 wm=$!
 # Its lines: ready, held <window> <name>, released, holding.
-said() { [ "$(grep -c "^$1" "$wm_out" 2>/dev/null)" -ge "${2:-1}" ]; }
+said() { # beginning of a line, times (1)
+  local times
+  times=$(grep -c "^$1" "$wm_out" 2>/dev/null)
+  reading="the window manager said \"$1...\" ${times:-0} times"
+  [ "$times" -ge "${2:-1}" ]
+}
 wait_until 5 said ready || fail "the late window manager did not start"
 release() {
   kill -USR1 "$wm" 2>/dev/null || fail "the late window manager is gone"

@@ -43,13 +43,13 @@ echo "== SIGTERM"
 kill -TERM "$app"
 # The message: titled as the main window (names match without regard to case), but not it.
 box=
-for _ in $(seq 1 150); do
-  box=$({ xdotool search --onlyvisible --name '^Kelvara$' 2>/dev/null || true; } | { grep -vx "$main" || true; } | head -n 1)
-  [ -n "$box" ] && break
-  kill -0 "$app" 2>/dev/null || fail "ended without saying that the preferences were not saved"
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no message after SIGTERM"
+message_or_end() {
+  message_shown "$main" >/dev/null
+  box=$(head -n 1 <<<"$found")
+  [ -n "$box" ] || ! kill -0 "$app" 2>/dev/null
+}
+wait_until 15 message_or_end || fail "no message after SIGTERM"
+[ -n "$box" ] || fail "ended without saying that the preferences were not saved"
 shot "$wm-03-not-saved"
 xdotool key Return
 wait_exit "$app" 15 || fail "still running after SIGTERM"

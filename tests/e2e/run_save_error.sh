@@ -41,16 +41,11 @@ develop_now() {
   print_menu "$print"
   xdotool key Down Return
 }
-# A message box: titled as the main window (names match without regard to case), but not it.
-message_box() { { xdotool search --onlyvisible --name '^Kelvara$' 2>/dev/null || true; } | { grep -vx "$main" || true; }; }
 message() { # screenshot name: waits for a message, photographs it for a person to read, answers it
-  local box=""
-  for _ in $(seq 1 300); do box=$(message_box); [ -n "$box" ] && break; sleep 0.1; done
-  [ -n "$box" ] || fail "no message for $1"
+  wait_until 30 message_shown "$main" >/dev/null || fail "no message for $1"
   shot "$1"
   xdotool key Return
-  for _ in $(seq 1 100); do [ -z "$(message_box)" ] && return 0; sleep 0.1; done
-  fail "message $1 still shown"
+  wait_until 10 message_gone "" "$main" || fail "message $1 still shown"
 }
 stop() { kill "$app"; wait_exit "$app" 10 || fail "still running"; }
 

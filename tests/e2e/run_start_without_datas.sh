@@ -27,14 +27,12 @@ xcompmgr -n >/dev/null 2>&1 &
 
 echo "== launch without datas"
 # A message box other than the one answered last.
-next_box() { # previous
+next_box() { wait_until 15 other_box "$1"; } # previous
+other_box() { # previous
   local w
-  for _ in $(seq 1 150); do
-    w=$(window '^Kelvara$') || true
-    [ -n "$w" ] && [ "$w" != "$1" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  w=$(window '^Kelvara$') || true
+  reading="on the screen and named /^Kelvara$/: ${w:-none} (the last one answered: ${1:-none})"
+  [ -n "$w" ] && [ "$w" != "$1" ] && echo "$w"
 }
 "$prefix/bin/kelvara" >"$artifacts/kelvara.log" 2>&1 &
 app=$!

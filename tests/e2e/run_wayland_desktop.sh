@@ -49,8 +49,7 @@ kill -0 "$app" 2>/dev/null || { echo "SKIP: Qt cannot run on Wayland here"; cat 
 on_wayland user-wayland || fail "not connected to the compositor"
 [ -z "$(window '^(about|kelvara)$')" ] || fail "a window on the X display although Wayland was chosen"
 # The print window is titled once it is shown; its transition takes a fraction of a second.
-for _ in $(seq 1 400); do grep -q 'set_title("photo.jpg")' "$log" && break; sleep 0.1; done
-grep -q 'set_title("photo.jpg")' "$log" || fail "no print window on Wayland"
+wait_until 40 grep -q 'set_title("photo.jpg")' "$log" || fail "no print window on Wayland"
 sleep 1
 stop
 if grep -F 'does not support setting window opacity' "$log"; then fail "Wayland asked for window opacity"; fi
