@@ -173,19 +173,15 @@ kill "$app"; wait "$app" 2>/dev/null || true
 # update host could send. The version shown is the reply's first 39 characters and "…" past 40;
 # the markup replies fit in 40, so all of their markup is on show. Figures in hostile-replies.txt.
 replies=$work/replies
-hostile_named() { # name: the viewable windows of exactly that name
+# No window on the screen named exactly this.
+none_named() { # name
   local id
-  for id in $(xwininfo -root -children | awk -v name="\"$1\":" '$1 ~ /^0x/ && $2 == name {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  done
-  return 0
+  id=$(named "$1") || return 0
+  reading="$(window_label "$id") still on the screen"
+  return 1
 }
-hostile_first() { hostile_named "$1" | head -n 1 | grep .; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 rss_mb() { awk '/^VmRSS:/ {print int($2 / 1024)}' "/proc/$1/status"; }
-# x y width height of a window, its frame included (there is none without a window manager).
-hostile_geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
 connections() { wc -l <"$replies/connections"; }
 # A program that failed a check may still be running (frozen, say): it goes first.
 hostile_fail() {
@@ -212,7 +208,7 @@ launch_against() { # label reply
   "$work/update-prefix/bin/kelvara" >"$artifacts/kelvara-$1.log" 2>&1 &
   app=$!
   # As long as the first launches above are given: a frozen start-up never gets there.
-  wait_until 15 hostile_first kelvara >/dev/null || hostile_fail "$1: no main window 15 s after the launch"
+  wait_named kelvara 15 >/dev/null || hostile_fail "$1: no main window 15 s after the launch"
   main_ms=$(($(now_ms) - start))
 }
 # The program ends on SIGTERM, and made one connection in all.
@@ -226,8 +222,8 @@ end_launch() { # label
 # Abort button) closes it. With "click", every few pixels of its text are clicked first.
 check_offer() { # label [click]
   local box x y w h rss rss_later cx cy half clicks=()
-  box=$(wait_until 10 hostile_first Kelvara) || hostile_fail "$1: no update offer"
-  read -r x y w h < <(hostile_geometry "$box")
+  box=$(wait_named Kelvara 10) || hostile_fail "$1: no update offer"
+  read -r x y w h < <(geometry "$box") # no frame without a window manager
   rss=$(rss_mb "$app") || hostile_fail "$1: the program is gone"
   sleep 1
   rss_later=$(rss_mb "$app") || hostile_fail "$1: the program is gone"
@@ -253,7 +249,7 @@ check_offer() { # label [click]
   fi
   [ "$(wc -l <"$work/opened")" -eq "$opened_before" ] || hostile_fail "$1: the desktop was asked to open $(tail -n 1 "$work/opened")"
   xdotool key Escape
-  wait_until 5 eval '[ -z "$(hostile_named Kelvara)" ]' || hostile_fail "$1: the box stays after Escape"
+  wait_until 5 none_named Kelvara || hostile_fail "$1: the box stays after Escape"
   [ "$(wc -l <"$work/opened")" -eq "$opened_before" ] || hostile_fail "$1: Abort opened $(tail -n 1 "$work/opened")"
 }
 
@@ -296,7 +292,7 @@ end_launch markup-cut-short
 echo "== hostile replies: a connection reset as soon as it is taken"
 launch_against reset reset
 sleep 2
-[ -z "$(hostile_named Kelvara)" ] || hostile_fail "reset: a box shows"
+none_named Kelvara || hostile_fail "reset: a box shows: $reading"
 echo "reset: main window after $main_ms ms; RSS $(rss_mb "$app") MB; connections: $(tr '\n' ' ' <"$replies/connections")" |
   tee -a "$artifacts/hostile-replies.txt"
 end_launch reset
