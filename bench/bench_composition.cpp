@@ -115,10 +115,7 @@ const Assets& assets()
 {
     static const Assets a = [] {
         Assets out;
-        QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
-        if (bundle.isEmpty())
-            bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
-        if (testsupport::installPrintPictures(bundle))
+        if (testsupport::installPrintPictures(benchsupport::bundleFolder()))
             out.noise = resources::noisesNB();
         else
             std::cerr << "datas not found beside the bundle: using made-up frame pictures\n";

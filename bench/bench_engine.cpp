@@ -191,10 +191,7 @@ int measurePrintWindows()
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
-    if (bundle.isEmpty())
-        bundle = QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara");
-    if (!testsupport::installPrintPictures(bundle))
+    if (!testsupport::installPrintPictures(benchsupport::bundleFolder()))
         std::cerr << "datas not found beside the bundle: using made-up frame pictures\n";
     globals::applySettingDefaults();
     globals::gFlash = false;

@@ -110,16 +110,10 @@ void runEvents(int milliseconds)
     loop.exec();
 }
 
-QString bundleFolder()
-{
-    const QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
-    return bundle.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara") : bundle;
-}
-
 // Sounds through the program's own desktop services, from the bundle's Resources folder.
 int measureGaps()
 {
-    platform::setApplicationBundle(platform::FolderItem(bundleFolder()));
+    platform::setApplicationBundle(platform::FolderItem(benchsupport::bundleFolder()));
     GapMeter meter;
     runEvents(500);
     reportLibraries("start");
@@ -173,7 +167,7 @@ private:
 // The first print of a run, shown and then saved with "Develop now", as the program makes it.
 int measurePrint(bool sounds, const QString& photo)
 {
-    testsupport::installPrintPictures(bundleFolder());
+    testsupport::installPrintPictures(benchsupport::bundleFolder());
     globals::applySettingDefaults();
     globals::gSoundEffect = sounds;
     globals::gFlash = false;

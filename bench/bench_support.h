@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmark programs share: the process set up as the application's main sets it up,
-// the run of the registered benchmarks, the kernel's view of the process's memory, and the wait
-// for a print window's print.
+// the bundle they read, the run of the registered benchmarks, the kernel's view of the process's
+// memory, and the wait for a print window's print.
 
 #include "engine/window_vexa.h"
 #include "platform/picture/memory_tuning.h"
@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QString>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,14 @@ inline void prepareProcess()
 {
     platform::tuneAllocatorForPictures();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The application bundle the benchmarks load their pictures and sounds from: KELVARA_BUNDLE, or
+// the build's own beside the benchmark programs.
+inline QString bundleFolder()
+{
+    const QString bundle = qEnvironmentVariable("KELVARA_BUNDLE");
+    return bundle.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../Kelvara") : bundle;
 }
 
 // Takes a program option such as "--photo=" out of the command line, so that Google Benchmark
