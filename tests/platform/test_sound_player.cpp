@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
 #include <memory>
 
 #include <fcntl.h>
@@ -42,16 +41,12 @@ int countLines(const testsupport::LogCapture& log, const QString& fragment)
 // hundredth whose level, the hum taken away, is above 400 (-38 dBFS).
 double audibleSeconds(const QByteArray& recording)
 {
-    const auto* samples = reinterpret_cast<const qint16*>(recording.constData());
     constexpr qsizetype kHundredth = testsupport::PulseServer::kRecordingRate / 100;
     const qsizetype hundredths = recording.size() / 2 / kHundredth;
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype h = 0; h < hundredths; ++h) {
-        double energy = 0;
-        for (qsizetype i = h * kHundredth; i < (h + 1) * kHundredth; ++i)
-            energy += std::pow(double(samples[i]) - samples[0], 2);
-        if (std::sqrt(energy / double(kHundredth)) <= 400)
+        if (testsupport::levelIn(recording, h * kHundredth, (h + 1) * kHundredth) <= 400)
             continue;
         first = first < 0 ? h : first;
         last = h;

@@ -148,17 +148,20 @@ QByteArray PulseServer::stopRecording()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::vector<HeardSound> soundsIn(const QByteArray& recording)
+double levelIn(const QByteArray& recording, qsizetype from, qsizetype to)
 {
     const auto* samples = reinterpret_cast<const qint16*>(recording.constData());
+    double energy = 0;
+    for (qsizetype i = from; i < to; ++i)
+        energy += std::pow(double(samples[i]) - samples[0], 2);
+    return to > from ? std::sqrt(energy / double(to - from)) : 0.0;
+}
+
+std::vector<HeardSound> soundsIn(const QByteArray& recording)
+{
     const qsizetype count = recording.size() / 2;
     constexpr qsizetype kTenth = PulseServer::kRecordingRate / 10;
-    const auto level = [&](qsizetype from, qsizetype to) {
-        double energy = 0;
-        for (qsizetype i = from; i < to; ++i)
-            energy += std::pow(double(samples[i]) - samples[0], 2);
-        return to > from ? std::sqrt(energy / double(to - from)) : 0.0;
-    };
+    const auto level = [&](qsizetype from, qsizetype to) { return levelIn(recording, from, to); };
     std::vector<HeardSound> sounds;
     qsizetype first = -1;
     qsizetype last = -100;

@@ -50,6 +50,10 @@ struct HeardSound {
     double level = 0; // root mean square of its first second, the hum taken away, of 32768
 };
 
+// The level of a recording's samples from..to (root mean square, the hum taken away: the first
+// sample's level), of 32768.
+double levelIn(const QByteArray& recording, qsizetype from, qsizetype to);
+
 // The sounds in a recording: stretches of tenths of a second whose level, the hum taken away, is
 // above 400 (-38 dBFS); a tenth or two quieter within one do not end it.
 std::vector<HeardSound> soundsIn(const QByteArray& recording);
